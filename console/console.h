@@ -1,0 +1,50 @@
+// The console that the programs draw on and read keys from. Output goes into
+// a model of a DOS text screen (80 columns, the cursor, deferred wrap); a
+// backend shows the model and supplies the keys.
+#pragma once
+
+#include <cstdint>
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+class Console {
+public:
+    explicit Console(int rows) : screen_(rows) {}
+    virtual ~Console() = default;
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+
+    // Every cell blank, cursor at column 1, row 1.
+    void clrscr();
+    // How many times the screen was cleared: one per full redraw.
+    int clears() const { return clears_; }
+    // Columns and rows counted from 1.
+    void gotoxy(int x, int y);
+    int wherey() const;
+
+    // printf over the model: "%s", "%c", "%d", "%i", "%u", "%ld", "%lu", "%%".
+    // Only the format's own "\n" and "\r" move the cursor; every byte that an
+    // argument supplies is written as a cell, control bytes included.
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // One byte as a cell at the cursor.
+    void put_cell(unsigned char byte);
+
+    // Waits for one key, without echo. Throws ConsoleClosed.
+    Key getch();
+    // As getch, and a character key is written at the cursor.
+    Key getche();
+
+protected:
+    // Shows the model (a real terminal brings itself up to date here), then
+    // waits for the next key. Throws ConsoleClosed.
+    virtual Key read_key() = 0;
+
+private:
+    Screen screen_;
+    int clears_ = 0;
+};

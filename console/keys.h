@@ -1,0 +1,32 @@
+// Key codes as the console delivers them.
+#pragma once
+
+#include <stdexcept>
+
+// A key: 0..255 for a character key (its code page 437 code), 256 and up for
+// a key without a character (arrows, function keys), which no key table maps.
+using Key = int;
+
+inline constexpr Key key_enter = 13;
+inline constexpr Key key_backspace = 8;
+inline constexpr Key key_tab = 9;
+inline constexpr Key key_escape = 27;
+inline constexpr Key key_ctrl_u = 21;
+inline constexpr Key key_first_special = 256;
+inline constexpr Key key_up = 256;
+inline constexpr Key key_down = 257;
+inline constexpr Key key_left = 258;
+inline constexpr Key key_right = 259;
+inline constexpr Key key_home = 260;
+inline constexpr Key key_end = 261;
+inline constexpr Key key_function_1 = 270;  // F1; F2..F12 follow
+
+// Thrown by a key read when the console has gone away: end of input, or a
+// hangup or terminate signal. It unwinds every editor and entry back to the
+// program's entry function, which saves and ends.
+struct ConsoleClosed : std::runtime_error {
+    int signal;  // 0 for end of input, else SIGHUP or SIGTERM
+    explicit ConsoleClosed(int signal_number)
+        : std::runtime_error(signal_number ? "console closed by a signal" : "end of input"),
+          signal(signal_number) {}
+};

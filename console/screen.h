@@ -1,0 +1,49 @@
+// A model of a DOS text screen: 80 columns of byte cells, a cursor, deferred
+// wrap at the last column and scrolling past the bottom row. It is the one
+// source of truth for what is on the screen and where the cursor is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Screen {
+public:
+    static constexpr int columns = 80;
+
+    explicit Screen(int rows);
+
+    int rows() const { return rows_; }
+    // The cursor, counted from 0. While a wrap is pending the cursor stays
+    // in the last column.
+    int cursor_x() const { return x_; }
+    int cursor_y() const { return y_; }
+    bool wrap_pending() const { return wrap_pending_; }
+
+    unsigned char cell(int x, int y) const { return cells_[y * columns + x]; }
+    // Row y (from 0) as its 80 bytes, trailing blanks removed.
+    std::string row_text(int y) const;
+
+    void clear();
+    void move_to(int x, int y);  // from 0; clamped to the screen
+    void put(unsigned char byte);
+    void newline();
+    void carriage_return();
+    void backspace();  // one column left, the cell blanked
+    // A new row count (a terminal resize): rows are kept from the top, and
+    // the cursor stays on the screen.
+    void resize(int rows);
+
+    // Counts every change, so a backend can tell whether to redraw.
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    void scroll_up();
+
+    int rows_;
+    int x_ = 0;
+    int y_ = 0;
+    bool wrap_pending_ = false;
+    std::vector<unsigned char> cells_;
+    std::uint64_t generation_ = 0;
+};

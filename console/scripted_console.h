@@ -1,0 +1,41 @@
+// The test backend: a scripted keyboard and the in-memory screen.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+class ScriptedConsole : public Console {
+public:
+    static constexpr int test_rows = 25;
+
+    // keys: one key per byte.
+    explicit ScriptedConsole(std::string_view keys = {});
+
+    void push_keys(std::string_view keys);
+    void push_key(Key key);
+    // The console goes away when the script reaches this point.
+    void push_end_of_input();
+    void push_signal(int signal_number);
+
+    // Row y counted from 1, as its bytes with trailing blanks removed.
+    std::string row(int y) const;
+    std::vector<std::string> rows() const;
+    bool script_done() const { return script_.empty(); }
+
+protected:
+    // Throws std::logic_error when the script has run out, so a test that
+    // expects more keys fails at once instead of hanging.
+    Key read_key() override;
+
+private:
+    struct Step {
+        Key key;
+        bool closes;
+        int signal;
+    };
+    std::deque<Step> script_;
+};

@@ -1,0 +1,88 @@
+#include "data/store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "data/file_names.h"
+
+std::string StoreError::message() const {
+    return file + ": " + (detail.empty() ? std::strerror(error) : detail);
+}
+
+namespace {
+
+int open_flags(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::read_only: return O_RDONLY;
+        case OpenMode::write_only: return O_WRONLY;
+        case OpenMode::read_write: return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+StoreError error_of(const std::string& name, int error) { return {name, error, {}}; }
+
+StoreError short_transfer(const std::string& name, const char* what, ssize_t done,
+                          std::size_t size) {
+    return {name, 0,
+            std::string(what) + " " + std::to_string(done) + " of " + std::to_string(size) +
+                " bytes"};
+}
+
+// Writes the record in one write(2); a partial write counts as a failure.
+std::optional<StoreError> write_record(int fd, const std::string& name,
+                                       std::span<const std::byte> record) {
+    const ssize_t written = write(fd, record.data(), record.size());
+    if (written < 0) return error_of(name, errno);
+    if (static_cast<std::size_t>(written) != record.size())
+        return short_transfer(name, "short write:", written, record.size());
+    return std::nullopt;
+}
+
+std::optional<StoreError> close_file(int fd, const std::string& name) {
+    if (close(fd) != 0) return error_of(name, errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record) {
+    const std::string name = resolve_game_file(file.name);
+    int fd = open(name.c_str(), open_flags(file.load_mode) | O_CLOEXEC);
+    if (fd < 0 && file.load_mode != OpenMode::read_only && (errno == EACCES || errno == EROFS))
+        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0) {
+        const int open_error = errno;
+        if (open_error != ENOENT) return {LoadOutcome::failed, error_of(name, open_error)};
+        if (fill_new_record) fill_new_record();
+        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return {LoadOutcome::failed, error_of(name, errno)};
+        std::optional<StoreError> error = write_record(fd, name, file.record);
+        std::optional<StoreError> close_error = close_file(fd, name);
+        if (!error) error = close_error;
+        return {error ? LoadOutcome::failed : LoadOutcome::created, error};
+    }
+
+    const ssize_t got = read(fd, file.record.data(), file.record.size());
+    const int read_error = errno;
+    std::optional<StoreError> close_error = close_file(fd, name);
+    if (got < 0) return {LoadOutcome::failed, error_of(name, read_error)};
+    return {close_error ? LoadOutcome::failed : LoadOutcome::loaded, close_error};
+}
+
+SaveResult save_record(const GameFile& file, bool absent_is_expected) {
+    const std::string name = resolve_game_file(file.name);
+    const int fd = open(name.c_str(), open_flags(file.save_mode) | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT && absent_is_expected) return {SaveOutcome::absent, std::nullopt};
+        return {SaveOutcome::failed, error_of(name, errno)};
+    }
+    std::optional<StoreError> error = write_record(fd, name, file.record);
+    std::optional<StoreError> close_error = close_file(fd, name);
+    if (!error) error = close_error;
+    return {error ? SaveOutcome::failed : SaveOutcome::saved, error};
+}

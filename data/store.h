@@ -1,0 +1,52 @@
+// The whole-file record store: each data file moves between disk and its
+// record in one read or one write of the record's size.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "data/records.h"
+
+// What went wrong with one file: the name it was found under and the reason.
+struct StoreError {
+    std::string file;
+    int error;  // an errno value; 0 with a short transfer
+    std::string detail;
+
+    // "users.dat: Permission denied"
+    std::string message() const;
+};
+
+enum class LoadOutcome {
+    loaded,   // read from the file (a short file leaves the rest of the record as it was)
+    created,  // the file was missing and has been created from the record
+    failed,   // the file could be neither read nor created; see the error
+};
+
+struct LoadResult {
+    LoadOutcome outcome;
+    std::optional<StoreError> error;
+};
+
+// Loads a file into its record. A missing file is created (O_CREAT|O_EXCL,
+// never over an existing file) after fill_new_record has prepared the record
+// (config.dat's defaults). A file that opens only for reading where the
+// first open asks for writing as well is read read-only. The record keeps
+// its content wherever nothing could be read.
+LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record = {});
+
+enum class SaveOutcome {
+    saved,
+    absent,  // the file does not exist and the caller said that is expected
+    failed,
+};
+
+struct SaveResult {
+    SaveOutcome outcome;
+    std::optional<StoreError> error;
+};
+
+// Writes the whole record over its file from the first byte: never creates,
+// never truncates. A missing file is a failure unless absent_is_expected.
+SaveResult save_record(const GameFile& file, bool absent_is_expected = false);

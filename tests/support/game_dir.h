@@ -1,0 +1,44 @@
+// A temporary game directory that a test works in, and byte-level access to
+// the files in it at the offsets of the file layouts.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Makes a fresh directory under the system's temporary folder and makes it
+// the current directory; on destruction goes back and removes it.
+class GameDir {
+public:
+    GameDir();
+    ~GameDir();
+    GameDir(const GameDir&) = delete;
+    GameDir& operator=(const GameDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // Lets an unprivileged user (uid 65534) work in the directory.
+    void open_to_everyone() const;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+Bytes read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const Bytes& bytes);
+bool file_exists(const std::filesystem::path& file);
+
+// Little-endian values and zero-terminated texts at byte offsets.
+std::int16_t get_i16(const Bytes& bytes, std::size_t offset);
+std::uint32_t get_u32(const Bytes& bytes, std::size_t offset);
+void put_i16(Bytes& bytes, std::size_t offset, std::int16_t value);
+void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value);
+// Writes text and its zero byte.
+void put_text(Bytes& bytes, std::size_t offset, const std::string& text);
+// The text from offset up to its zero byte, at most max bytes.
+std::string get_text(const Bytes& bytes, std::size_t offset, std::size_t max);

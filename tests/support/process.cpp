@@ -1,0 +1,100 @@
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+fs::path built_program(const std::string& name) { return fs::path(EMBRITH_BUILD_DIR) / name; }
+
+fs::path test_tool(const std::string& name) { return fs::path(EMBRITH_TEST_TOOLS_DIR) / name; }
+
+namespace {
+
+// Feeds input to fd_in and drains fd_out and fd_err until both close.
+void exchange(int fd_in, int fd_out, int fd_err, const std::string& input, std::string& out,
+              std::string& err) {
+    std::size_t sent = 0;
+    if (input.empty()) {
+        close(fd_in);
+        fd_in = -1;
+    }
+    while (fd_out >= 0 || fd_err >= 0) {
+        pollfd fds[3] = {{fd_out, POLLIN, 0}, {fd_err, POLLIN, 0}, {fd_in, POLLOUT, 0}};
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("poll failed");
+        }
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(got));
+            } else {
+                close(fds[i].fd);
+                (i == 0 ? fd_out : fd_err) = -1;
+            }
+        }
+        if (fd_in >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t put = write(fd_in, input.data() + sent, input.size() - sent);
+            if (put > 0) sent += static_cast<std::size_t>(put);
+            if (put <= 0 || sent == input.size()) {
+                close(fd_in);
+                fd_in = -1;
+            }
+        }
+    }
+    if (fd_in >= 0) close(fd_in);
+}
+
+}  // namespace
+
+ProcessResult run_process(const fs::path& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options) {
+    std::vector<std::string> argv;
+    if (options.as_nobody)
+        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    argv.push_back(program.string());
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    signal(SIGPIPE, SIG_IGN);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        std::vector<char*> raw;
+        for (auto& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    ProcessResult result{-1, {}, {}};
+    exchange(in[1], out[0], err[0], options.input, result.out, result.err);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+bool can_run_as_nobody() {
+    ProcessOptions options;
+    options.as_nobody = true;
+    const ProcessResult id = run_process("/usr/bin/id", {"-u"}, options);
+    return id.exit_status == 0 && id.out == "65534\n";
+}
