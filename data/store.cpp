@@ -59,12 +59,8 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
         const int open_error = errno;
         if (open_error != ENOENT) return {LoadOutcome::failed, error_of(name, open_error)};
         if (fill_new_record) fill_new_record();
-        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return {LoadOutcome::failed, error_of(name, errno)};
-        std::optional<StoreError> error = write_record(fd, name, file.record);
-        std::optional<StoreError> close_error = close_file(fd, name);
-        if (!error) error = close_error;
-        return {error ? LoadOutcome::failed : LoadOutcome::created, error};
+        const SaveResult created = create_record(file);
+        return {created.error ? LoadOutcome::failed : LoadOutcome::created, created.error};
     }
 
     const ssize_t got = read(fd, file.record.data(), file.record.size());
@@ -81,6 +77,16 @@ SaveResult save_record(const GameFile& file, bool absent_is_expected) {
         if (errno == ENOENT && absent_is_expected) return {SaveOutcome::absent, std::nullopt};
         return {SaveOutcome::failed, error_of(name, errno)};
     }
+    std::optional<StoreError> error = write_record(fd, name, file.record);
+    std::optional<StoreError> close_error = close_file(fd, name);
+    if (!error) error = close_error;
+    return {error ? SaveOutcome::failed : SaveOutcome::saved, error};
+}
+
+SaveResult create_record(const GameFile& file) {
+    const std::string name = resolve_game_file(file.name);
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return {SaveOutcome::failed, error_of(name, errno)};
     std::optional<StoreError> error = write_record(fd, name, file.record);
     std::optional<StoreError> close_error = close_file(fd, name);
     if (!error) error = close_error;

@@ -50,3 +50,7 @@ struct SaveResult {
 // Writes the whole record over its file from the first byte: never creates,
 // never truncates. A missing file is a failure unless absent_is_expected.
 SaveResult save_record(const GameFile& file, bool absent_is_expected = false);
+
+// Creates a missing file from its record (O_CREAT|O_EXCL): for a file that
+// the program itself deleted during the run and that must exist again.
+SaveResult create_record(const GameFile& file);

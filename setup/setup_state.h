@@ -13,4 +13,7 @@ struct SetupState {
     int16_t cnt = 0;
     // Scratch text: "Yes"/"No", and the names of message files.
     char strbuf[40] = {};
+    // Set by the reset, which deleted converse.dat: the quit then creates it
+    // only if the conversation in memory holds anything but zero bytes.
+    bool converse_deleted = false;
 };

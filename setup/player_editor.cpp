@@ -1,0 +1,3 @@
+#include "setup/player_editor.h"
+
+void player_editor(Console&, SetupState&) {}

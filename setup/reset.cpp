@@ -1,0 +1,3 @@
+#include "setup/reset.h"
+
+void reset_player_base(Console&, SetupState&) {}
