@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "data/text_field.h"
@@ -20,6 +21,16 @@ template <std::size_t N>
 void text_entry(Console& console, char (&field)[N]) {
     set_field_text(field, read_line(console, N - 1));
 }
+
+// What one typed line gives a number entry: blank (the entry waits for the
+// next line), or the number that an optional sign and the digits after it
+// make, modulo 2^32, or no value when no digit follows. The rest of the line
+// is ignored.
+struct NumberLine {
+    bool blank;
+    std::optional<uint32_t> value;
+};
+NumberLine parse_number_line(std::string_view line);
 
 // Number entry: blank lines are passed over; an optional sign and the digits
 // after it are the number, wrapped to the field's width; no digit gives no

@@ -20,6 +20,7 @@ inline constexpr Key key_right = 259;
 inline constexpr Key key_home = 260;
 inline constexpr Key key_end = 261;
 inline constexpr Key key_function_1 = 270;  // F1; F2..F12 follow
+inline constexpr Key key_other = 300;       // any other key without a character
 
 // Thrown by a key read when the console has gone away: end of input, or a
 // hangup or terminate signal. It unwinds every editor and entry back to the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "console/console.h"
 
 class ScriptedConsole : public Console {
-public:
+  public:
     static constexpr int test_rows = 25;
 
     // keys: one key per byte.
@@ -26,16 +27,18 @@ public:
     std::vector<std::string> rows() const;
     bool script_done() const { return script_.empty(); }
 
-protected:
+  protected:
     // Throws std::logic_error when the script has run out, so a test that
-    // expects more keys fails at once instead of hanging.
+    // expects more keys fails at once instead of hanging. After the end of
+    // input or a signal every further read throws ConsoleClosed again.
     Key read_key() override;
 
-private:
+  private:
     struct Step {
         Key key;
         bool closes;
         int signal;
     };
     std::deque<Step> script_;
+    std::optional<int> closed_signal_;
 };

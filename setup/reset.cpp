@@ -1,3 +1,60 @@
 #include "setup/reset.h"
 
-void reset_player_base(Console&, SetupState&) {}
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "data/file_names.h"
+
+namespace {
+
+bool is_yes(Key key) {
+    return key == 'Y' || key == 'y';
+}
+
+// Reads one answer with echo and keeps its key in strbuf's first byte.
+bool confirmed(Console& console, SetupState& state) {
+    const Key answer = console.getche();
+    state.strbuf[0] = static_cast<char>(answer);
+    return is_yes(answer);
+}
+
+// Deletes a game file under the name the store would open it by. A missing
+// file is passed over in silence; one that stays is named on a row of its
+// own with the reason. unlink, not remove: a directory of that name is
+// never taken for the game's file.
+void delete_game_file(Console& console, const char* lower_name) {
+    const std::string name = resolve_game_file(lower_name);
+    if (unlink(name.c_str()) == 0 || errno == ENOENT) return;
+    const int error = errno;
+    console.printf("\nCould not delete %s: %s", name.c_str(), std::strerror(error));
+}
+
+}  // namespace
+
+void reset_player_base(Console& console, SetupState& state) {
+    console.printf("\n\nDo you wish to reset the player base of Embrith? ");
+    if (!confirmed(console, state)) return;
+    console.printf("\nAre you sure? ");
+    if (!confirmed(console, state)) return;
+
+    for (state.counter = 0; state.counter < player_slots; ++state.counter) {
+        state.records.userbase.player[state.counter][0] = '\0';
+        std::snprintf(state.strbuf, sizeof state.strbuf, "message.%d", state.counter);
+        delete_game_file(console, state.strbuf);
+    }
+
+    // The conversation goes with the player base. Emptied in memory as the
+    // next start would create it, so the editor shows what the game will
+    // have; the quit recreates converse.dat only for lines typed after this.
+    state.records.converse = Converse{};
+    state.converse_deleted = true;
+    delete_game_file(console, "converse.dat");
+    delete_game_file(console, "news.dat");
+
+    console.printf("\nDone...\nPress a key...");
+    console.getch();
+}

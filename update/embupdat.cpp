@@ -2,6 +2,7 @@
 // strength, for all 250 slots of users.dat in the current directory.
 #include <cstdio>
 
+#include "data/command_line.h"
 #include "data/store.h"
 #include "update/update_pass.h"
 
@@ -11,7 +12,9 @@ void report(const StoreError& error) { std::fprintf(stderr, "embupdat: %s\n", er
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> status = handle_command_line(argc, argv, embupdat_info))
+        return *status;
     static Userbase userbase{};
     const GameFile file = users_file(userbase);
 

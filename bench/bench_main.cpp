@@ -1,0 +1,298 @@
+// embrith_bench: what a SysOp feels of the two programs. Runs the real
+// embsetup on a pseudo-terminal of 80x25 (TERM=xterm-256color) and counts the
+// bytes of every redraw against a clear-and-print-everything redraw, times
+// its start-up and takes its peak memory against a minimal ncurses menu, and
+// times embupdat against a minimal C pass, counting its calls on users.dat.
+// Prints each figure with its target; exits 1 when a target fails, 2 when a
+// program could not be measured.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/file_calls.h"
+#include "bench/full_redraw.h"
+#include "bench/game_files.h"
+#include "bench/pty_session.h"
+#include "bench/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr TerminalSize terminal{80, 25};
+constexpr double time_factor = 1.5;
+constexpr double memory_factor = 1.5;
+constexpr std::size_t one_cell_step_bytes = 32;
+
+const fs::path embsetup = fs::path(EMBRITH_BUILD_DIR) / "embsetup";
+const fs::path embupdat = fs::path(EMBRITH_BUILD_DIR) / "embupdat";
+const fs::path reference_menu = fs::path(EMBRITH_BENCH_DIR) / "reference_menu";
+const fs::path reference_update = fs::path(EMBRITH_BENCH_DIR) / "reference_update";
+
+const std::vector<std::string_view> main_menu = {"E M B S E T U P", "What will you do?"};
+
+int failed_targets = 0;
+
+const char* verdict(bool holds) {
+    if (!holds) ++failed_targets;
+    return holds ? "yes" : "NO";
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// One screen that a key brings up, and what it is measured against.
+struct ScreenStep {
+    const char* label;
+    const char* keys;
+    std::vector<std::string_view> expected;
+    // The target, if this figure has one: the most bytes that it may send,
+    // given the bytes of a full redraw of the same screen.
+    std::size_t (*limit)(std::size_t full);
+    const char* limit_text;
+};
+
+void print_screen_figure(const char* label, std::size_t sent, std::size_t full,
+                         const ScreenStep* step) {
+    if (step && step->limit) {
+        const std::size_t limit = step->limit(full);
+        char target[64];
+        if (*step->limit_text)
+            std::snprintf(target, sizeof target, "<= %zu (%s)", limit, step->limit_text);
+        else
+            std::snprintf(target, sizeof target, "<= %zu", limit);
+        std::printf("  %-46s %6zu %8zu   %-22s %s\n", label, sent, full, target,
+                    verdict(sent <= limit));
+    } else {
+        std::printf("  %-46s %6zu %8zu   %-22s %s\n", label, sent, full, "-", "");
+    }
+}
+
+// Bytes per redraw, in one run of embsetup: the first draw of the main menu
+// and of every editor, two steps in the player editor and the return.
+void measure_redraws() {
+    ScratchDirectory directory;
+    Records records;
+    put_nine_field_player(records.userbase);
+    write_game_file(directory.path(), users_file(records.userbase));
+
+    const std::vector<ScreenStep> steps = {
+        {"armour editor, first draw",
+         "a",
+         {"Armour Editor", "What do you want to do?"},
+         nullptr,
+         ""},
+        {"", "r", main_menu, nullptr, ""},
+        {"bar conversation editor, first draw",
+         "b",
+         {"Bar Conversation Editor", "What do you want to do?"},
+         nullptr,
+         ""},
+        {"", "r", main_menu, nullptr, ""},
+        {"class editor, first draw",
+         "c",
+         {"Class Editor", "What would you like to do?"},
+         nullptr,
+         ""},
+        {"", "r", main_menu, nullptr, ""},
+        {"general options editor, first draw",
+         "g",
+         {"General Options Editor", "What would you like to do?"},
+         nullptr,
+         ""},
+        {"", "r", main_menu, nullptr, ""},
+        {"monster editor, first draw",
+         "m",
+         {"Monster Editor", "What would you like to do?"},
+         nullptr,
+         ""},
+        {"", "r", main_menu, nullptr, ""},
+        {"weapon editor, first draw",
+         "w",
+         {"Weapons Editor", "What would you like to do?"},
+         nullptr,
+         ""},
+        {"", "r", main_menu, nullptr, ""},
+        {"player editor, first draw",
+         "p",
+         {"Player Editor", "Current Player Number: 0", "What would you like to do?"},
+         nullptr,
+         ""},
+        {"player editor, one-cell step (slot 0 to 1)",
+         ">",
+         {"Current Player Number: 1", "What would you like to do?"},
+         [](std::size_t) { return one_cell_step_bytes; },
+         ""},
+        {"player editor, nine-field step (slot 1 to 2)",
+         ">",
+         {"Current Player Number: 2", "Aldric the Bold", "What would you like to do?"},
+         [](std::size_t full) { return full / 4; },
+         "full/4"},
+        {"return to the main menu from the player editor", "-", main_menu, nullptr, ""},
+    };
+
+    PtySession session(embsetup, directory.path(), terminal);
+    std::printf(
+        "Bytes sent to the terminal (80x25, TERM=xterm-256color), against a redraw that\n"
+        "clears the screen and prints every row:\n");
+    std::printf("  %-46s %6s %8s   %-22s %s\n", "screen", "sent", "full", "target", "holds");
+    const std::size_t first = session.wait_for_key_read(main_menu);
+    print_screen_figure("main menu, first draw, with terminal set-up", first,
+                        full_redraw_bytes(session.screen()), nullptr);
+    for (const ScreenStep& step : steps) {
+        session.send(step.keys);
+        const std::size_t sent = session.wait_for_key_read(step.expected);
+        if (*step.label)
+            print_screen_figure(step.label, sent, full_redraw_bytes(session.screen()), &step);
+    }
+    session.send("q");
+    session.wait_for_exit();
+    for (const std::string& sequence : session.screen().unknown_sequences())
+        std::printf("  note: the emulation does not know %s\n", sequence.c_str());
+}
+
+struct StartSample {
+    double milliseconds;
+    double peak_kilobytes;
+};
+
+// Starts a menu program, waits for its main menu and quits it with Q.
+StartSample start_to_menu(const fs::path& program, const fs::path& directory) {
+    PtySession session(program, directory, terminal);
+    session.wait_for_key_read(main_menu);
+    const StartSample sample{milliseconds(session.last_output() - session.started()),
+                             static_cast<double>(session.status_kilobytes("VmHWM"))};
+    session.send("q");
+    session.wait_for_exit();
+    return sample;
+}
+
+void print_ratio(const char* label, const char* unit, int decimals, double value, double reference,
+                 double factor) {
+    const double ratio = value / reference;
+    std::printf("  %-10s %8.*f %s   reference %8.*f %s   ratio %4.2f   target <= %.1f   holds %s\n",
+                label, decimals, value, unit, decimals, reference, unit, ratio, factor,
+                verdict(ratio <= factor));
+}
+
+// Start-up time and peak memory at the main menu, embsetup against the
+// reference menu, in alternating runs on the same seven files.
+void measure_start_up(int runs) {
+    ScratchDirectory directory;
+    Records records;
+    fill_player_base(records.userbase);
+    write_game_files(directory.path(), records);
+
+    start_to_menu(embsetup, directory.path());  // warm the caches
+    start_to_menu(reference_menu, directory.path());
+    std::vector<double> times, reference_times, peaks, reference_peaks;
+    for (int run = 0; run < runs; ++run) {
+        const StartSample sample = start_to_menu(embsetup, directory.path());
+        const StartSample reference = start_to_menu(reference_menu, directory.path());
+        times.push_back(sample.milliseconds);
+        peaks.push_back(sample.peak_kilobytes);
+        reference_times.push_back(reference.milliseconds);
+        reference_peaks.push_back(reference.peak_kilobytes);
+    }
+    std::printf("\nStart-up from exec to the main menu on the terminal, median of %d runs:\n",
+                runs);
+    print_ratio("embsetup", "ms", 2, median(times), median(reference_times), time_factor);
+    std::printf("\nPeak resident memory (VmHWM) at the main menu, median of %d runs:\n", runs);
+    print_ratio("embsetup", "kB", 0, median(peaks), median(reference_peaks), memory_factor);
+}
+
+double time_update(const fs::path& program, const fs::path& directory, Records& records) {
+    write_game_file(directory, users_file(records.userbase));
+    const auto start = Clock::now();
+    const int status = run_program({program.string()}, directory);
+    const double elapsed = milliseconds(Clock::now() - start);
+    if (status != 0)
+        throw SessionError(program.filename().string() + " ended with status " +
+                           std::to_string(status));
+    return elapsed;
+}
+
+// embupdat's wall time on a full users.dat against the reference pass, and
+// its read and write calls on users.dat.
+void measure_update(int runs) {
+    ScratchDirectory directory;
+    Records records;
+    fill_player_base(records.userbase);
+
+    time_update(embupdat, directory.path(), records);  // warm the caches
+    time_update(reference_update, directory.path(), records);
+    std::vector<double> times, reference_times;
+    for (int run = 0; run < runs; ++run) {
+        times.push_back(time_update(embupdat, directory.path(), records));
+        reference_times.push_back(time_update(reference_update, directory.path(), records));
+    }
+    std::printf("\nembupdat on a full users.dat (250 players), wall time, median of %d runs:\n",
+                runs);
+    print_ratio("embupdat", "ms", 2, median(times), median(reference_times), time_factor);
+
+    write_game_file(directory.path(), users_file(records.userbase));
+    const std::optional<FileCalls> calls =
+        count_file_calls(embupdat, directory.path(), "users.dat");
+    std::printf("\nembupdat's calls on users.dat (strace):\n");
+    if (!calls) {
+        std::printf("  strace is not installed (scripts/install-deps installs it)   holds %s\n",
+                    verdict(false));
+        return;
+    }
+    std::printf("  reads  %d (%ld bytes)   target exactly 1   holds %s\n", calls->reads,
+                calls->bytes_read, verdict(calls->reads == 1));
+    std::printf("  writes %d (%ld bytes)   target exactly 1   holds %s\n", calls->writes,
+                calls->bytes_written, verdict(calls->writes == 1));
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: embrith_bench [--runs N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 30;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+            if (runs < 1) return usage();
+        } else {
+            return usage();
+        }
+    }
+    for (const fs::path& program : {embsetup, embupdat, reference_menu, reference_update}) {
+        if (access(program.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "embrith_bench: %s is not built\n", program.c_str());
+            return 2;
+        }
+    }
+    try {
+        measure_redraws();
+        measure_start_up(runs);
+        measure_update(runs);
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "embrith_bench: %s\n", error.what());
+        return 2;
+    }
+    std::printf("\n%s\n", failed_targets == 0
+                              ? "Every target holds."
+                              : (std::to_string(failed_targets) + " target(s) failed.").c_str());
+    return failed_targets == 0 ? 0 : 1;
+}

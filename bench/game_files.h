@@ -1,0 +1,35 @@
+// The game directories that the benchmark runs the programs in.
+#pragma once
+
+#include <filesystem>
+
+#include "data/records.h"
+
+// A fresh directory under the system's temporary folder, removed again with
+// everything in it when the object goes.
+class ScratchDirectory {
+  public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Writes one record over its file in directory, whole.
+void write_game_file(const std::filesystem::path& directory, const GameFile& file);
+// Writes all seven records as their files.
+void write_game_files(const std::filesystem::path& directory, Records& records);
+
+// A player base in which slots 0 and 1 are all zero and slot 2 differs from
+// them in nine fields: name, handle, status, fights, HP, maximum HP,
+// strength, defense and experience.
+void put_nine_field_player(Userbase& userbase);
+
+// A player base of 250 players, every field of every slot in use, with
+// strength amounts for the update to fold in.
+void fill_player_base(Userbase& userbase);

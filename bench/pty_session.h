@@ -1,0 +1,70 @@
+// A program running on a pseudo-terminal of its own, driven key by key: the
+// benchmark sends keys, counts every byte that the program writes to the
+// terminal and knows when the program waits for its next key.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/terminal_emulator.h"
+
+using Clock = std::chrono::steady_clock;
+
+// The program did not do what the benchmark expected of it.
+struct SessionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct TerminalSize {
+    int columns;
+    int rows;
+};
+
+class PtySession {
+  public:
+    // Starts program in directory with TERM=xterm-256color on a terminal of
+    // the given size.
+    PtySession(const std::filesystem::path& program, const std::filesystem::path& directory,
+               TerminalSize size);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    void send(std::string_view keys);
+
+    // Reads what the program writes until the screen shows every text of
+    // expected and the program sits in a read of the terminal, with nothing
+    // more on its way. Returns the bytes written since the last call.
+    std::size_t wait_for_key_read(const std::vector<std::string_view>& expected);
+
+    // Waits for the program to end; returns its exit status.
+    int wait_for_exit();
+
+    // A "kB" line of /proc/<pid>/status, such as VmHWM.
+    long status_kilobytes(const char* field) const;
+
+    const TerminalEmulator& screen() const { return screen_; }
+    Clock::time_point started() const { return started_; }
+    Clock::time_point last_output() const { return last_output_; }
+
+  private:
+    // Reads what is there within timeout; false when nothing came.
+    bool read_output(std::chrono::milliseconds timeout);
+    bool waits_for_input() const;
+    [[noreturn]] void fail(const std::string& what) const;
+
+    std::string name_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    TerminalEmulator screen_;
+    std::size_t bytes_ = 0;
+    Clock::time_point started_;
+    Clock::time_point last_output_;
+};

@@ -1,0 +1,23 @@
+// The command line that both programs share. They take no arguments; only
+// --help and --version are answered, and anything else is refused before
+// any file is opened.
+#pragma once
+
+#include <optional>
+
+// What a program says about itself in its --help text.
+struct ProgramInfo {
+    const char* name;      // "embsetup"
+    const char* purpose;   // what it does, in two lines
+    const char* works_on;  // where it works: the files of the current directory
+};
+
+extern const ProgramInfo embsetup_info;
+extern const ProgramInfo embupdat_info;
+
+// Looks at the arguments before the program does anything else. No arguments:
+// nothing happens and the result is empty, so the program goes on. --help or
+// --version: the text goes to standard output and the result is 0. Any other
+// argument: one line and a hint on standard error, and the result is 2.
+std::optional<int> handle_command_line(int argc, const char* const* argv,
+                                       const ProgramInfo& program);

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/.
+
+embsetup seeds are real sessions: seven file parts and a key script, in the
+input format that fuzz/embsetup_fuzz.cpp describes. embupdat seeds are
+users.dat images with the edge cases of the update pass.
+"""
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+SEPARATOR = b"@@@@"
+ENTER = b"\r"
+END_OF_INPUT = b"\xff\x20"
+SIGHUP = b"\xff\x30"
+SIGTERM = b"\xff\x40"
+ARROW_UP = b"\xff\x00"
+FUNCTION_1 = b"\xff\x0e"
+
+MISSING = b""
+
+
+def exact(data):
+    return b"\x01" + data
+
+
+def zero_padded(data, long_file=False):
+    return bytes([2 | (4 if long_file else 0)]) + data
+
+
+def repeated(pattern, long_file=False):
+    return bytes([3 | (4 if long_file else 0)]) + pattern
+
+
+def session(files, keys):
+    assert len(files) == 7
+    return SEPARATOR.join(files + [keys])
+
+
+def entry(key, line):
+    return key + line + ENTER
+
+
+ARMOUR = b"A" + entry(b"1", b"Chainmail") + entry(b"2", b"12") + entry(b"3", b"150") + \
+    b">.<,x" + entry(b"3", b"-1") + b"R"
+BAR = b"B" + entry(b"1", b"Hello there") + entry(b"2", b"5") + b">" + entry(b"2", b"300") + \
+    b".r"
+CLASS = b"C" + entry(b"1", b"Fighter") + b"".join(
+    entry(str(k).encode(), str(k * 3 - 10).encode()) for k in range(2, 10)) + b">>>>>R"
+GENERAL = b"G" + entry(b"1", b"My SysOp") + entry(b"2", b"My BBS") + entry(b"4", b"20") + \
+    entry(b"5", b"-1") + entry(b"6", b"secret") + b"7Y7y8r"
+MONSTER = b"M" + entry(b"1", b"Goblin") + entry(b"2", b"3") + entry(b"3", b"4") + \
+    entry(b"4", b"  40000") + entry(b"5", b"100000") + entry(b"6", b"4000000000") + \
+    b">+-=_<,." + b">" * 10 + b"+" * 15 + entry(b"1", b"Dragon") + b"R"
+PLAYER = b"P" + entry(b"1", b"Alice") + entry(b"2", b"Al") + entry(b"3", b"1") + \
+    entry(b"4", b"5") + entry(b"5", b"-1") + entry(b"6", b"19") + entry(b"7", b"30") + \
+    entry(b"8", b"40") + entry(b"9", b"3") + entry(b"A", b"9") + entry(b"B", b"1") + \
+    entry(b"C", b"0") + entry(b"D", b"42abc") + entry(b"E", b"+5") + entry(b"J", b"7") + \
+    entry(b"K", b"3") + entry(b"L", b"30000") + entry(b"M", b"abc") + ENTER + \
+    entry(b"N", b"01/02/93") + entry(b"O", b"100000") + entry(b"P", b"-1") + \
+    entry(b"Q", b"7") + entry(b"R", b"1") + entry(b"S", b"9") + entry(b"T", b"8") + \
+    b"*n*y" + b">" * 3 + b"<," + entry(b"1", b"x" * 40) + b"-"
+WEAPON = b"W" + entry(b"1", b"Longsword") + entry(b"1", b"Axe") + entry(b"2", b"-7") + \
+    entry(b"3", b"99") + b"." * 21 + b"R"
+RESET = b"Rn" + b"Ryn" + b"RYy" + b"x"
+FULL_TOUR = ARMOUR + BAR + CLASS + GENERAL + MONSTER + PLAYER + WEAPON + RESET + \
+    b"B" + entry(b"1", b"after the reset") + b"rQ"
+
+HOSTILE = b"\x1b]0;owned\x07\x1b]52;c;aGk=\x07\x1b[31m\x9b2J\x9d0;t\x07\x0e\x0f\xc3\xe2"
+
+
+def users_image():
+    """A player base with values in the fields that only embupdat changes, in
+    the fixed fields and in slots 0, 5, 7 and 249 of player_att."""
+    data = bytearray(36002)
+    for offset, value in [(0, 7), (2, 1), (5502, 3), (6002, 10), (6502, 2), (7002, 4),
+                          (8002, 5), (6002 + 10, 32767), (6502 + 10, 1), (6002 + 14, 20),
+                          (6502 + 14, -5), (5502 + 498, 4), (6002 + 498, -32768),
+                          (6502 + 498, -1)]:
+        struct.pack_into("<h", data, offset, value)
+    return bytes(data)
+
+
+# Its first 8502 bytes hold every value; the rest is zero.
+USERS = zero_padded(users_image()[:8502])
+
+
+EMBSETUP_SEEDS = {
+    "empty_directory_full_tour": session([MISSING] * 7, FULL_TOUR),
+    "quit_at_once": session([MISSING] * 7, b"Q"),
+    "menu_keys_ignored": session([MISSING] * 7, b"Dx9 \r\x1b" + ARROW_UP + FUNCTION_1 + b"q"),
+    "full_files_player_editor": session(
+        [repeated(b"\x05\x00\xff\xffBob\x00"), repeated(b"\x01\x00\x02\x00"),
+         repeated(b"Orc\x00\x10\x27"), repeated(b"Mace\x00"), repeated(b"Robe\x00"),
+         repeated(b"hi\x00\x02\x00"), repeated(b"Mage\x00\x01\x00")],
+        PLAYER + b"Q"),
+    "short_and_long_files_end_in_entry": session(
+        [exact(users_image()[:100]), zero_padded(b"\x0f\x00\xfa\x00\x01\x02\x03\x04",
+                                                 long_file=True),
+         repeated(b"Rat\x00", long_file=True), exact(b""), exact(b"\x00" * 721),
+         exact(b"\x01\x02"), zero_padded(b"Thief")],
+        MONSTER[:-1] + b"1Half typed"),
+    "hostile_names": session(
+        [repeated(HOSTILE)] * 7,
+        b"Ar" + b"Br" + b"Cr" + b"Gr" + b"Mr" + b"P>-" + b"Wr" + b"Q"),
+    "hangup_in_editor": session(
+        [USERS] + [MISSING] * 6,
+        b"G" + entry(b"4", b"20") + b"1Hal" + SIGHUP),
+    "terminate_in_player_editor": session(
+        [USERS] + [MISSING] * 6,
+        b"P" + entry(b"D", b"99") + b">" + SIGTERM),
+    "end_of_input_in_menu": session([MISSING] * 7, b"A" + entry(b"1", b"Plate") + b"R" +
+                                    END_OF_INPUT),
+    "reset_then_edit_converse": session(
+        [USERS] + [repeated(b"\x11\x22")] * 6,
+        b"RYy " + b"B" + entry(b"1", b"new line") + b"r" + b"P" + b">" + b"-Q"),
+}
+
+
+def embupdat_seeds():
+    full = bytearray(users_image())
+    full[10502:10502 + 6] = b"Alice\0"
+    full = bytes(full)
+    long_file = full + bytes(range(256)) * 15 + b"tail"
+    return {
+        "empty": b"",
+        "short": full[:6100],
+        "full": full,
+        "long": long_file,
+    }
+
+
+def write(directory, seeds):
+    directory.mkdir(parents=True, exist_ok=True)
+    for old in directory.iterdir():
+        old.unlink()
+    for name, data in seeds.items():
+        (directory / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    write(HERE / "corpus" / "embsetup", EMBSETUP_SEEDS)
+    write(HERE / "corpus" / "embupdat", embupdat_seeds())

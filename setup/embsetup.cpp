@@ -1,0 +1,43 @@
+// embsetup: the setup and editor program of the game, on the terminal, in
+// the game directory that it is started in.
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "console/terminal_console.h"
+#include "data/command_line.h"
+#include "setup/program.h"
+
+namespace {
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "embsetup: %s\n", message.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const std::optional<int> status = handle_command_line(argc, argv, embsetup_info))
+        return *status;
+    // Asked before any file is opened: without a terminal nothing is loaded,
+    // created or saved.
+    if (const std::optional<std::string> problem = terminal_problem()) {
+        report(*problem);
+        return 2;
+    }
+
+    static SetupState state;
+    RunReport run;
+    try {
+        // The console closes before the report, so its lines land on the
+        // terminal as it was, below the last screen.
+        TerminalConsole console;
+        run = run_embsetup(console, state);
+    } catch (const std::exception& error) {
+        report(error.what());
+        return 2;
+    }
+    for (const std::string& message : run.messages) report(message);
+    return run.exit_status;
+}

@@ -1,0 +1,119 @@
+#include "setup/player_screen.h"
+
+#include <cstdint>
+
+#include "data/text_field.h"
+
+namespace {
+
+// The right item of a two-column row begins in column 40 of the cursor's
+// row, whatever the left item's length: a longer left item is overwritten.
+void to_right_column(Console& console) {
+    console.gotoxy(40, console.wherey());
+}
+
+bool in_table(int16_t number, int entries) {
+    return number >= 0 && number < entries;
+}
+
+const char* room_word(int16_t room) {
+    if (room == 0) return "No";
+    if (room == 1) return "Pallet";
+    if (room == 2) return "Normal Room";
+    return "Honeymoon Suite";
+}
+
+// Armour, weapon and class numbers come from the file or from an entry
+// unchecked; a number outside its table is shown as such, never looked up.
+void print_armour(Console& console, const Armour& armour, int16_t number) {
+    if (number == -1)
+        console.printf("<5> Armour: None");
+    else if (in_table(number, armour_entries))
+        console.printf("<5> Armour: %s", field_cstr(armour.name[number]).c_str());
+    else
+        console.printf("<5> Armour: (no armour %d)", number);
+}
+
+void print_weapon(Console& console, const Weapon& weapon, int16_t number) {
+    if (number == -1)
+        console.printf("<6> Weapon: None\n");
+    else if (in_table(number, weapon_entries))
+        console.printf("<6> Weapon: %s\n", field_cstr(weapon.name[number]).c_str());
+    else
+        console.printf("<6> Weapon: (no weapon %d)\n", number);
+}
+
+void print_class(Console& console, const Clas& clas, int16_t number) {
+    if (in_table(number, class_entries))
+        console.printf("<J> Class: %s", field_cstr(clas.name[number]).c_str());
+    else
+        console.printf("<J> Class: (no class %d)", number);
+}
+
+}  // namespace
+
+void draw_player_screen(Console& console, const SetupState& state) {
+    const Records& records = state.records;
+    const Userbase& user = records.userbase;
+    const int16_t slot = state.counter;
+
+    console.printf("Player Editor\n\n");
+    console.printf("Current Player Number: %d\n\n", slot);
+
+    if (user.player[slot][0] == '\0')
+        console.printf("<1> Player Name: Deleted Player");
+    else
+        console.printf("<1> Player Name: %s", field_cstr(user.player[slot]).c_str());
+    to_right_column(console);
+    console.printf("<2> Player Handle: %s\n", field_cstr(user.player_handle[slot]).c_str());
+
+    console.printf("<3> Player Status: %s", user.player_status[slot] == 0 ? "Dead" : "Alive");
+    to_right_column(console);
+    console.printf("<4> Player's Fights: %d\n", user.player_fights[slot]);
+
+    print_armour(console, records.armour, user.player_armour_no[slot]);
+    to_right_column(console);
+    print_weapon(console, records.weapon, user.player_weapon_no[slot]);
+
+    console.printf("HP: <7> %d of <8> %d", user.player_hp[slot], user.player_maxhp[slot]);
+    to_right_column(console);
+    console.printf("MP: <9> %d of <A> %d\n", user.player_mp[slot], user.player_maxmp[slot]);
+
+    console.printf("<B> Gender: %s", user.player_gender[slot] == 0 ? "Male" : "Female");
+    to_right_column(console);
+    // Levels are stored from 0; int16 arithmetic, as the level entry uses, so
+    // that every level entered is shown again as entered.
+    console.printf("<C> Level: %d\n", static_cast<int16_t>(user.player_level[slot] + 1));
+
+    console.printf("<D> Strength: %d", user.player_att[slot]);
+    to_right_column(console);
+    console.printf("<E> Defense: %d\n", user.player_def[slot]);
+
+    print_class(console, records.clas, user.player_class[slot]);
+    to_right_column(console);
+    console.printf("<K> Room in Inn: %s\n", room_word(user.player_room[slot]));
+
+    console.printf("<L> How much player drank at inn: %d", user.player_drank[slot]);
+    to_right_column(console);
+    console.printf("<M> Potions: %d\n", user.player_potions[slot]);
+
+    console.printf("<N> When Last Played: %s", field_cstr(user.player_lastplayed[slot]).c_str());
+    to_right_column(console);
+    console.printf("<O> Experience: %lu\n", static_cast<unsigned long>(user.player_exp[slot]));
+
+    console.printf("<P> Gold in Bank: %lu", static_cast<unsigned long>(user.player_bank[slot]));
+    to_right_column(console);
+    console.printf("<Q> Gold in Hands: %lu\n", static_cast<unsigned long>(user.player_hands[slot]));
+
+    console.printf("<R> Does player have a base?: %s\n",
+                   user.player_base[slot] == 0 ? "No" : "Yes");
+
+    console.printf("<S> Base's Attack Strength: %d", user.player_baseatt[slot]);
+    to_right_column(console);
+    console.printf("<T> Base's Defense Strength: %d\n", user.player_basedef[slot]);
+
+    console.printf("<*> Delete this player!\n\n");
+    console.printf("< or > to increase/decrease player number\n\n");
+    console.printf("<-> Back to Main Menu\n\n");
+    console.printf("What would you like to do? ");
+}

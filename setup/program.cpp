@@ -1,0 +1,166 @@
+#include "setup/program.h"
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/store.h"
+#include "setup/armour_weapon_editor.h"
+#include "setup/class_editor.h"
+#include "setup/converse_editor.h"
+#include "setup/editor_loop.h"
+#include "setup/general_options_editor.h"
+#include "setup/monster_editor.h"
+#include "setup/player_editor.h"
+#include "setup/reset.h"
+
+namespace {
+
+// The files whose load failed, each with the name it was found under: their
+// content was never read, so they are never written over.
+using UnreadFiles = std::map<std::string, std::string>;
+
+UnreadFiles load_all(Records& records, RunReport& report) {
+    UnreadFiles unread;
+    Configuration& configuration = records.configuration;
+    for (const GameFile& file : load_order(records)) {
+        const bool is_config = file.record.data() == record_bytes(configuration).data();
+        const LoadResult result =
+            is_config ? load_record(file, [&] { set_new_configuration_defaults(configuration); })
+                      : load_record(file);
+        if (result.error) report.messages.push_back(result.error->message());
+        if (result.outcome == LoadOutcome::failed)
+            unread[file.name] = result.error ? result.error->file : file.name;
+    }
+    return unread;
+}
+
+bool all_zero(std::span<const std::byte> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+// converse.dat after a reset deleted it: it stays absent unless the
+// conversation in memory holds something the operator typed since.
+SaveResult save_deleted_converse(const GameFile& file) {
+    const SaveResult saved = save_record(file, /*absent_is_expected=*/true);
+    if (saved.outcome != SaveOutcome::absent || all_zero(file.record)) return saved;
+    return create_record(file);
+}
+
+// Saves the seven records; returns whether every file that had to be saved was.
+bool save_all(SetupState& state, const UnreadFiles& unread, RunReport& report) {
+    bool all_saved = true;
+    const std::byte* converse = record_bytes(state.records.converse).data();
+    for (const GameFile& file : save_order(state.records)) {
+        if (const auto found = unread.find(file.name); found != unread.end()) {
+            report.messages.push_back(
+                StoreError{found->second, 0, "not written, since it could not be read at start-up"}
+                    .message());
+            all_saved = false;
+            continue;
+        }
+        const bool is_converse = file.record.data() == converse;
+        const SaveResult result =
+            is_converse && state.converse_deleted ? save_deleted_converse(file) : save_record(file);
+        if (result.outcome == SaveOutcome::failed) {
+            if (result.error) report.messages.push_back(result.error->message());
+            all_saved = false;
+        }
+    }
+    return all_saved;
+}
+
+std::string closed_by(int signal) {
+    switch (signal) {
+        case 0:
+            return "terminal closed, ";
+        case SIGHUP:
+            return "hangup: ";
+        case SIGTERM:
+            return "terminated: ";
+        default:
+            return std::string("signal ") + std::to_string(signal) + ": ";
+    }
+}
+
+void draw_main_menu(Console& console) {
+    console.printf("E M B S E T U P\n");
+    console.printf("Embrith Setup and Editor Program\n\n");
+    console.printf("<A>rmour Editor\n");
+    console.printf("<B>ar Conversation Editor\n");
+    console.printf("<C>lass Editor\n");
+    console.printf("<G>eneral Options\n");
+    console.printf("<M>onster Editor\n");
+    console.printf("<P>layer Editor\n");
+    console.printf("<W>eapon Editor\n");
+    console.printf("<R>ESET PLAYER BASE\n");
+    console.printf("<Q>uit to DOS\n\n");
+    console.printf("What will you do? ");
+}
+
+// The main menu until Q. Each editor opens on its first entry: the menu
+// sets the cursors before it runs one, as its table says.
+void run_main_menu(Console& console, SetupState& state) {
+    using Editor = void (*)(Console&, SetupState&);
+    struct MenuEntry {
+        Key upper;
+        Key lower;
+        Editor run;
+        bool resets_counter;
+        bool resets_cnt;
+    };
+    static constexpr MenuEntry entries[] = {
+        {'A', 'a', armour_editor, true, false}, {'B', 'b', converse_editor, true, false},
+        {'C', 'c', class_editor, true, false},  {'G', 'g', general_options_editor, false, false},
+        {'M', 'm', monster_editor, true, true}, {'P', 'p', player_editor, true, true},
+        {'W', 'w', weapon_editor, true, false}, {'R', 'r', reset_player_base, false, false},
+    };
+
+    std::vector<KeyBinding> keys;
+    for (const MenuEntry& entry : entries) {
+        const auto open = [&console, &state, entry] {
+            if (entry.resets_counter) state.counter = 0;
+            if (entry.resets_cnt) state.cnt = 0;
+            entry.run(console, state);
+            return EditorStep::redraw;
+        };
+        keys.push_back({entry.upper, open});
+        keys.push_back({entry.lower, open});
+    }
+    const auto quit = [&console] {
+        console.printf("\n");
+        return EditorStep::leave;
+    };
+    keys.push_back({'Q', quit});
+    keys.push_back({'q', quit});
+
+    run_editor(
+        console, [&console] { draw_main_menu(console); }, keys);
+}
+
+}  // namespace
+
+RunReport run_embsetup(Console& console, SetupState& state) {
+    RunReport report{0, {}};
+    const UnreadFiles unread = load_all(state.records, report);
+
+    // Every edit in memory is one the operator completed, so a console that
+    // goes away (end of input, hangup, terminate) saves like Q does.
+    std::optional<int> closed_signal;
+    try {
+        run_main_menu(console, state);
+    } catch (const ConsoleClosed& closed) {
+        closed_signal = closed.signal;
+    }
+
+    const bool all_saved = save_all(state, unread, report);
+    if (closed_signal)
+        report.messages.push_back(
+            closed_by(*closed_signal) +
+            (all_saved ? "all files saved" : "not every file could be saved"));
+    report.exit_status = all_saved ? 0 : 1;
+    return report;
+}

@@ -1,0 +1,196 @@
+// Text entry and number entry on a scripted keyboard: the values stored, the
+// echo on the screen, and the parsing of a typed number line.
+#include "console/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+
+namespace {
+
+enum class Entry { int16, uint32, text };
+
+// A text field of 10 bytes holding "Longsword", followed by the next field.
+struct Fields {
+    char name[10];
+    char next[4];
+};
+
+struct EntryCase {
+    const char* name;
+    int start_column;  // where the entry's prompt left the cursor, row 1
+    std::string keys;
+    std::vector<Entry> entries;
+    // One per entry: the number stored or "kept"; for a text entry the
+    // field's ten bytes.
+    std::vector<std::string> results;
+    std::vector<std::string> rows;  // the screen's first rows
+};
+
+using namespace std::string_literals;
+const std::string longsword = "Longsword\0"s;
+
+const EntryCase entry_cases[] = {
+    {"digits then letters store the digits", 1, "42abc\r", {Entry::int16}, {"42"}, {"42abc", ""}},
+    {"leading blanks and a minus sign", 1, "   -7\r", {Entry::int16}, {"-7"}, {"   -7"}},
+    {"a plus sign", 1, "+5\r", {Entry::int16}, {"5"}, {"+5"}},
+    {"letters keep the field", 1, "abc\r", {Entry::int16}, {"kept"}, {"abc"}},
+    {"a lone minus keeps the field", 1, "-\r", {Entry::uint32}, {"kept"}, {"-"}},
+    {"a sign then a blank keeps the field", 1, "- 5\r", {Entry::int16}, {"kept"}, {"- 5"}},
+    {"an empty line keeps the entry waiting", 1, "\r12\r", {Entry::int16}, {"12"}, {"", "12", ""}},
+    {"blank lines keep the entry waiting",
+     1,
+     "   \r\r  9\r",
+     {Entry::uint32},
+     {"9"},
+     {"", "", "  9"}},
+    {"line feed ends a line too", 1, "8\n", {Entry::int16}, {"8"}, {"8", ""}},
+    {"minus one into a uint32 wraps", 1, "-1\r", {Entry::uint32}, {"4294967295"}, {"-1"}},
+    {"minus one into an int16", 1, "-1\r", {Entry::int16}, {"-1"}, {"-1"}},
+    {"40000 into an int16 wraps", 1, "40000\r", {Entry::int16}, {"-25536"}, {"40000"}},
+    {"-32769 into an int16 wraps", 1, "-32769\r", {Entry::int16}, {"32767"}, {"-32769"}},
+    {"2^32 into a uint32 wraps to 0", 1, "4294967296\r", {Entry::uint32}, {"0"}, {"4294967296"}},
+    {"a number line is bounded by the rest of the row",
+     75,
+     "1234567\r",
+     {Entry::uint32},
+     {"123456"},
+     {std::string(74, ' ') + "123456", ""}},
+    {"backspace edits a number", 1, "19\b7\r", {Entry::int16}, {"17"}, {"17"}},
+    {"a number entry then a text entry waits for its own line",
+     1,
+     "7\rAxe\r",
+     {Entry::int16, Entry::text},
+     {"7", "Axe\0sword\0"s},
+     {"7", "Axe", ""}},
+    {"letters then another number entry waits for a new line",
+     1,
+     "abc\r5\r",
+     {Entry::int16, Entry::int16},
+     {"kept", "5"},
+     {"abc", "5"}},
+    {"Axe over Longsword keeps the bytes behind the zero",
+     1,
+     "Axe\r",
+     {Entry::text},
+     {"Axe\0sword\0"s},
+     {"Axe", ""}},
+    {"an empty line empties the field", 1, "\r", {Entry::text}, {"\0ongsword\0"s}, {"", ""}},
+    {"blanks are kept as typed", 1, "  hi \r", {Entry::text}, {"  hi \0ord\0"s}, {"  hi"}},
+    {"typing past the room is refused",
+     1,
+     "abcdefghijkl\r",
+     {Entry::text},
+     {"abcdefghi\0"s},
+     {"abcdefghi", ""}},
+    {"backspace and Ctrl-U edit the line",
+     1,
+     "junk\x15Mxx\b\bace\r",
+     {Entry::text},
+     {"Mace\0word\0"s},
+     {"Mace", ""}},
+    {"backspace on an empty line does nothing",
+     1,
+     "\b\b\x7f"
+     "ok\r",
+     {Entry::text},
+     {"ok\0gsword\0"s},
+     {"ok"}},
+    {"control keys type nothing",
+     1,
+     "a\x1b\t\x03"
+     "b\r",
+     {Entry::text},
+     {"ab\0gsword\0"s},
+     {"ab"}},
+    {"backspace goes back over a wrap",
+     75,
+     "abcdefgh\b\b\bZ\r",
+     {Entry::text},
+     {"abcdeZ\0rd\0"s},
+     {std::string(74, ' ') + "abcdeZ", "", ""}},
+};
+
+std::string run_entry(ScriptedConsole& console, Entry entry, Fields& fields) {
+    switch (entry) {
+        case Entry::int16: {
+            const auto value = number_entry_int16(console);
+            return value ? std::to_string(*value) : "kept";
+        }
+        case Entry::uint32: {
+            const auto value = number_entry_uint32(console);
+            return value ? std::to_string(*value) : "kept";
+        }
+        case Entry::text:
+            text_entry(console, fields.name);
+            return {fields.name, sizeof fields.name};
+    }
+    return {};
+}
+
+void PrintTo(const EntryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EntryTable : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryTable, StoresTheValueAndEchoesTheLine) {
+    const EntryCase& c = GetParam();
+    ScriptedConsole console(c.keys);
+    console.gotoxy(c.start_column, 1);
+    Fields fields;
+    std::memcpy(fields.name, longsword.data(), sizeof fields.name);
+    std::memcpy(fields.next, "NEXT", sizeof fields.next);
+
+    std::vector<std::string> results;
+    for (const Entry entry : c.entries) results.push_back(run_entry(console, entry, fields));
+
+    EXPECT_EQ(results, c.results);
+    EXPECT_TRUE(console.script_done());
+    EXPECT_EQ(std::string(fields.next, sizeof fields.next), "NEXT");
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+        EXPECT_EQ(console.row(static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryTable, testing::ValuesIn(entry_cases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+TEST(Entry, EnterLeavesTheCursorAtTheStartOfTheNextRow) {
+    ScriptedConsole console("Name\r");
+    console.printf("Prompt: ");
+    read_line(console, 39);
+    EXPECT_EQ(console.row(1), "Prompt: Name");
+    EXPECT_EQ(console.wherey(), 2);
+    EXPECT_EQ(console.screen().cursor_x(), 0);
+}
+
+TEST(Entry, KeysWithoutACharacterTypeNothing) {
+    ScriptedConsole console;
+    console.push_key(key_up);
+    console.push_keys("a");
+    console.push_key(key_function_1 + 4);
+    console.push_keys("\r");
+    EXPECT_EQ(read_line(console, 10), "a");
+}
+
+TEST(Entry, AClosedConsoleEndsAnEntry) {
+    ScriptedConsole console("12");
+    console.push_signal(1);
+    EXPECT_THROW(number_entry_int16(console), ConsoleClosed);
+    EXPECT_THROW(console.getch(), ConsoleClosed);  // and stays closed
+}
+
+TEST(Entry, AnEntryPastTheScriptFailsLoudly) {
+    ScriptedConsole console("12");
+    EXPECT_THROW(number_entry_int16(console), std::logic_error);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The terminal console in a real terminal emulator: the probe program runs
+// in tmux; the tests type keys and read the pane's rows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+#include "tests/support/tmux.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const int prompt_row = 18;
+const char prompt[] = "What do you want to do?";  // its trailing blank is not captured
+
+// The probe's screen as the pane must show it: control and upper-half bytes
+// as their code page 437 characters.
+std::vector<std::string> probe_screen(int counter, int last_key, const std::string& text,
+                                      int number) {
+    std::vector<std::string> rows = {
+        "Console probe",
+        "Name: \u2190]0;owned\u2022\u2190[2J|",
+        "Glyphs: \u263a\u2022\u25d8\u25cb\u25d9\u266a\u2190\u2302\u00c7\u00e9\u2591\u2588\u00df|",
+        "Counter: " + std::to_string(counter),
+        "Last key: " + std::to_string(last_key),
+        "Text: " + text,
+        "Number: " + std::to_string(number),
+    };
+    for (int field = 1; field <= 9; ++field)
+        rows.push_back("<" + std::to_string(field) + "> Field number " + std::to_string(field) +
+                       " of the probe: " + std::to_string(field * 111));
+    rows.push_back("<R>eturn to Main Menu");
+    rows.push_back(prompt);
+    rows.resize(25);
+    return rows;
+}
+
+// The probe started in a pane, its first screen drawn.
+struct Probe {
+    TmuxSession session;
+    explicit Probe(const std::vector<std::string>& command = {test_tool("console_probe_tool")},
+                   const TmuxOptions& options = {})
+        : session(command, options) {
+        EXPECT_TRUE(session.wait_for_row(prompt_row, prompt)) << session.dump();
+    }
+};
+
+TEST(TerminalConsole, ShowsControlBytesAsGlyphsAndLeavesTheTerminalAlone) {
+    Probe probe;
+    const TmuxSession& pane = probe.session;
+    EXPECT_EQ(pane.rows(), probe_screen(0, -1, "Longsword", 0)) << pane.dump();
+    EXPECT_EQ(pane.cursor_y(), prompt_row);
+    EXPECT_EQ(pane.cursor_x(), 25);
+    // Neither the OSC title sequence nor anything else reached the terminal
+    // as a control: the title is tmux's own, and no cell has a colour or an
+    // attribute.
+    EXPECT_EQ(pane.title().find("owned"), std::string::npos) << pane.title();
+    for (const std::string& row : pane.rows_with_attributes())
+        EXPECT_EQ(row.find('\x1b'), std::string::npos) << row;
+}
+
+TEST(TerminalConsole, DeliversKeyCodes) {
+    struct KeyCase {
+        std::vector<std::string> tmux_keys;
+        const char* literal;
+        int code;
+    };
+    const KeyCase cases[] = {
+        {{}, "a", 97},
+        {{}, "Z", 90},
+        {{"Enter"}, nullptr, 13},
+        {{"Tab"}, nullptr, 9},
+        {{"C-c"}, nullptr, 3},
+        {{"C-z"}, nullptr, 26},
+        {{"C-\\"}, nullptr, 28},
+        {{"BSpace"}, nullptr, 8},
+        {{"C-h"}, nullptr, 8},
+        {{"Up"}, nullptr, 256},
+        {{"Left"}, nullptr, 258},
+        {{"F1"}, nullptr, 270},
+        {{"F5"}, nullptr, 274},
+        {{}, "\u00e9", 0x82},
+        {{"Escape"}, nullptr, 27},
+    };
+    Probe probe;
+    const TmuxSession& pane = probe.session;
+    for (const KeyCase& c : cases) {
+        const std::string label = c.literal ? c.literal : c.tmux_keys.front();
+        // A different key in between, so every case changes the row.
+        pane.send_text("+");
+        ASSERT_TRUE(pane.wait_for_row(5, "Last key: 43")) << label << "\n" << pane.dump();
+        const auto sent = std::chrono::steady_clock::now();
+        if (c.literal)
+            pane.send_text(c.literal);
+        else
+            pane.send_keys(c.tmux_keys);
+        EXPECT_TRUE(pane.wait_for_row(5, "Last key: " + std::to_string(c.code))) << label << "\n"
+                                                                                 << pane.dump();
+        // Escape arrives without ncurses' default wait of one second.
+        if (c.code == 27) {
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 800ms);
+        }
+    }
+}
+
+TEST(TerminalConsole, TextAndNumberEntriesEchoAndStore) {
+    Probe probe;
+    const TmuxSession& pane = probe.session;
+    pane.send_text("t");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text:")) << pane.dump();
+    pane.send_text("Axx");
+    pane.send_keys({"BSpace", "BSpace"});
+    pane.send_text("e");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text: Ae")) << pane.dump();
+    EXPECT_EQ(pane.cursor_x(), 13);
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_row(6, "Text: Ae")) << pane.dump();
+
+    pane.send_text("n");
+    ASSERT_TRUE(pane.wait_for_row(20, "New number:")) << pane.dump();
+    pane.send_text("40000x");
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_row(7, "Number: -25536")) << pane.dump();
+    EXPECT_EQ(pane.rows(), probe_screen(0, 'n', "Ae", -25536)) << pane.dump();
+}
+
+// The size of a file that has stopped growing.
+std::uintmax_t settled_size(const std::filesystem::path& file) {
+    std::uintmax_t last = 0;
+    int unchanged = 0;
+    for (int poll = 0; poll < 200 && unchanged < 3; ++poll) {
+        std::this_thread::sleep_for(10ms);
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        unchanged = !error && size == last ? unchanged + 1 : 0;
+        last = error ? 0 : size;
+    }
+    return last;
+}
+
+TEST(TerminalConsole, ARedrawSendsOnlyTheChangedCells) {
+    // script(1) records every byte that the probe sends to its terminal,
+    // after a header line of its own.
+    TmuxSession pane({"/usr/bin/script", "-q", "-f", "-O", "typescript", "-c",
+                      "'" + test_tool("console_probe_tool").string() + "'"});
+    const std::filesystem::path typescript = pane.folder() / "typescript";
+    ASSERT_TRUE(pane.wait_for_row(prompt_row, prompt)) << pane.dump();
+    const std::uintmax_t after_first_draw = settled_size(typescript);
+    const Bytes recorded = read_file(typescript);
+    const auto header_end = std::find(recorded.begin(), recorded.end(), '\n');
+    ASSERT_NE(header_end, recorded.end());
+    const auto first_draw =
+        after_first_draw - static_cast<std::uintmax_t>(header_end + 1 - recorded.begin());
+
+    // Each '+' draws the whole screen again; the second one changes one
+    // number only (the last key stays '+').
+    pane.send_text("+");
+    ASSERT_TRUE(pane.wait_for_row(4, "Counter: 1")) << pane.dump();
+    const std::uintmax_t before_redraw = settled_size(typescript);
+    pane.send_text("+");
+    ASSERT_TRUE(pane.wait_for_row(4, "Counter: 2")) << pane.dump();
+    const std::uintmax_t redraw = settled_size(typescript) - before_redraw;
+
+    std::cout << "first draw: " << first_draw << " bytes, redraw of one number: " << redraw
+              << " bytes\n";
+    // The first draw sends every character of the screen at least once; the
+    // redraw sends the changed digit and two cursor movements.
+    std::size_t characters = 0;
+    for (const std::string& row : probe_screen(0, -1, "Longsword", 0)) characters += row.size();
+    EXPECT_GE(first_draw, characters);
+    EXPECT_LT(redraw, 32u);
+    pane.send_text("q");
+    EXPECT_TRUE(pane.wait_for_exit());
+}
+
+TEST(TerminalConsole, ATooSmallTerminalAsksToBeEnlargedAndIgnoresKeys) {
+    Probe probe;
+    const TmuxSession& pane = probe.session;
+    pane.resize(70, 20);
+    ASSERT_TRUE(pane.wait_for_row(1, "Please enlarge the terminal to at least 80x24 (it is 70x20)"))
+        << pane.dump();
+    pane.send_text("+");
+    // Once the probe has shown the next size, it has read the key typed before.
+    pane.resize(79, 30);
+    ASSERT_TRUE(pane.wait_for_row(1, "Please enlarge the terminal to at least 80x24 (it is 79x30)"))
+        << pane.dump();
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.wait_for_row(prompt_row, prompt)) << pane.dump();
+    EXPECT_EQ(pane.rows(), probe_screen(0, -1, "Longsword", 0)) << pane.dump();
+    pane.send_text("+");
+    EXPECT_TRUE(pane.wait_for_row(4, "Counter: 1")) << pane.dump();
+}
+
+TEST(TerminalConsole, AHangupEndsTheProgramAsAClosedConsole) {
+    Probe probe;
+    probe.session.kill_session();
+    ASSERT_TRUE(probe.session.wait_for_exit());
+    EXPECT_EQ(probe.session.exit_status(), 3);
+    // The terminal's end and the hangup signal come together: either may be
+    // seen first.
+    EXPECT_THAT(probe.session.error_output(), testing::AnyOf("console_probe: closed (signal 1)\n",
+                                                             "console_probe: closed (signal 0)\n"));
+}
+
+// Ways out after which the terminal must be as it was before the program.
+TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
+    struct WayOut {
+        const char* name;
+        std::function<void(const TmuxSession&)> leave;
+        int exit_status;
+        const char* error_output;
+    };
+    const WayOut ways[] = {
+        {"quit", [](const TmuxSession& pane) { pane.send_text("q"); }, 0, ""},
+        {"SIGTERM", [](const TmuxSession& pane) { pane.signal_program(SIGTERM); }, 3,
+         "console_probe: closed (signal 15)\n"},
+        {"SIGHUP alone", [](const TmuxSession& pane) { pane.signal_program(SIGHUP); }, 3,
+         "console_probe: closed (signal 1)\n"},
+        {"abort", [](const TmuxSession& pane) { pane.send_text("!"); }, 128 + SIGABRT, nullptr},
+        {"SIGSEGV", [](const TmuxSession& pane) { pane.signal_program(SIGSEGV); }, 128 + SIGSEGV,
+         nullptr},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        Probe probe;
+        const TmuxSession& pane = probe.session;
+        way.leave(pane);
+        ASSERT_TRUE(pane.wait_for_exit());
+        EXPECT_EQ(pane.exit_status(), way.exit_status);
+        if (way.error_output) {
+            EXPECT_EQ(pane.error_output(), way.error_output);
+        }
+        EXPECT_NE(pane.terminal_settings_before(), "");
+        EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
+        // The pane shows what it showed before: the probe's screen is gone.
+        EXPECT_FALSE(pane.wait_for_text("Console probe", 0ms)) << pane.dump();
+    }
+}
+
+TEST(TerminalConsole, RefusesToRunWithoutATerminal) {
+    const ProcessResult piped = run_process(test_tool("console_probe_tool"), {});
+    EXPECT_EQ(piped.exit_status, 2);
+    EXPECT_EQ(piped.err, "console_probe: standard input is not a terminal\n");
+
+    TmuxSession pane(
+        {"/bin/sh", "-c", "exec '" + test_tool("console_probe_tool").string() + "' > output"});
+    ASSERT_TRUE(pane.wait_for_exit());
+    EXPECT_EQ(pane.exit_status(), 2);
+    EXPECT_EQ(pane.error_output(), "console_probe: standard output is not a terminal\n");
+}
+
+}  // namespace

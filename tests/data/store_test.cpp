@@ -1,0 +1,541 @@
+// The whole-file store on a temporary game directory: what each load and save
+// reports and what is on disk afterwards.
+#include "data/store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t users_size = 36002;
+
+// Bytes that differ from their neighbours, so that a shifted or partial
+// transfer shows.
+Bytes patterned(std::size_t size, unsigned seed = 7) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return bytes;
+}
+
+Bytes zeros(std::size_t size) {
+    return Bytes(size, 0);
+}
+
+Bytes bytes_of(std::span<const std::byte> record) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(record.data());
+    return Bytes(first, first + record.size());
+}
+
+std::string message_of(const std::optional<StoreError>& error) {
+    return error ? error->message() : "";
+}
+
+GameFile file_named(Records& records, const std::string& name) {
+    for (const GameFile& file : load_order(records))
+        if (name == file.name) return file;
+    throw std::invalid_argument("no game file " + name);
+}
+
+std::vector<std::string> entries(const GameDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char* name_of(LoadOutcome outcome) {
+    switch (outcome) {
+        case LoadOutcome::loaded:
+            return "loaded";
+        case LoadOutcome::created:
+            return "created";
+        case LoadOutcome::failed:
+            return "failed";
+    }
+    return "?";
+}
+
+const char* name_of(SaveOutcome outcome) {
+    switch (outcome) {
+        case SaveOutcome::saved:
+            return "saved";
+        case SaveOutcome::absent:
+            return "absent";
+        case SaveOutcome::failed:
+            return "failed";
+    }
+    return "?";
+}
+
+// ---------------------------------------------------------------- load
+
+struct LoadCase {
+    const char* label;
+    const char* file;
+    std::function<void(const GameDir&)> prepare;
+    const char* outcome;
+    const char* message;
+    std::function<Bytes()> record;                   // the record after the load
+    std::function<void(const GameDir&)> check_disk;  // what is on disk afterwards
+};
+
+const std::vector<LoadCase>& load_cases() {
+    static const std::vector<LoadCase> cases = {
+        {"missing users.dat is created as zero bytes", "users.dat", [](const GameDir&) {},
+         "created", "", [] { return zeros(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "users.dat"), zeros(users_size));
+             const fs::file_status status = fs::status(dir / "users.dat");
+             EXPECT_TRUE(fs::is_regular_file(status));
+             const fs::perms owner_rw = fs::perms::owner_read | fs::perms::owner_write;
+             EXPECT_EQ(status.permissions() & owner_rw, owner_rw);
+         }},
+        {"missing converse.dat (opened read-write) is created", "converse.dat",
+         [](const GameDir&) {}, "created", "", [] { return zeros(840); },
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "converse.dat"), zeros(840)); }},
+        {"empty users.dat loads as zero and stays empty", "users.dat",
+         [](const GameDir& dir) { write_file(dir / "users.dat", {}); }, "loaded", "",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), Bytes{}); }},
+        {"empty config.dat loads as zero, without the new file's defaults", "config.dat",
+         [](const GameDir& dir) { write_file(dir / "config.dat", {}); }, "loaded", "",
+         [] { return zeros(98); },
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "config.dat"), Bytes{}); }},
+        {"short users.dat fills the front of the record", "users.dat",
+         [](const GameDir& dir) { write_file(dir / "users.dat", patterned(100)); }, "loaded", "",
+         [] {
+             Bytes record = zeros(users_size);
+             const Bytes front = patterned(100);
+             std::copy(front.begin(), front.end(), record.begin());
+             return record;
+         },
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), patterned(100)); }},
+        {"short config.dat is not completed with defaults", "config.dat",
+         [](const GameDir& dir) {
+             write_file(dir / "config.dat", {0x01, 0x00, 0x02});
+         },
+         "loaded", "",
+         [] {
+             Bytes record = zeros(98);
+             record[0] = 0x01;
+             record[2] = 0x02;
+             return record;
+         },
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "config.dat"), (Bytes{0x01, 0x00, 0x02}));
+         }},
+        {"long users.dat loads its first 36002 bytes", "users.dat",
+         [](const GameDir& dir) { write_file(dir / "users.dat", patterned(40000)); }, "loaded", "",
+         [] {
+             Bytes record = patterned(40000);
+             record.resize(users_size);
+             return record;
+         },
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), patterned(40000)); }},
+        {"a directory in place of users.dat", "users.dat",
+         [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, "failed",
+         "users.dat: Is a directory", [] { return zeros(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_TRUE(fs::is_directory(dir / "users.dat"));
+             EXPECT_TRUE(fs::is_empty(dir / "users.dat"));
+         }},
+        {"a directory in place of converse.dat", "converse.dat",
+         [](const GameDir& dir) { fs::create_directory(dir / "converse.dat"); }, "failed",
+         "converse.dat: Is a directory", [] { return zeros(840); },
+         [](const GameDir& dir) { EXPECT_TRUE(fs::is_directory(dir / "converse.dat")); }},
+        {"users.dat a symlink to a full disk reads as zero", "users.dat",
+         [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); }, "loaded",
+         "", [] { return zeros(users_size); },
+         [](const GameDir& dir) { EXPECT_TRUE(fs::is_symlink(dir / "users.dat")); }},
+        {"a dangling symlink is never created through", "users.dat",
+         [](const GameDir& dir) { fs::create_symlink("elsewhere.dat", dir / "users.dat"); },
+         "failed", "users.dat: File exists", [] { return zeros(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_TRUE(fs::is_symlink(dir / "users.dat"));
+             EXPECT_FALSE(file_exists(dir / "elsewhere.dat"));
+         }},
+        {"USERS.DAT from DOS is the file loaded", "users.dat",
+         [](const GameDir& dir) { write_file(dir / "USERS.DAT", patterned(users_size)); }, "loaded",
+         "", [] { return patterned(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+             EXPECT_EQ(read_file(dir / "USERS.DAT"), patterned(users_size));
+         }},
+    };
+    return cases;
+}
+
+TEST(LoadRecord, EachCaseReportsAndLeavesTheDiskAsExpected) {
+    for (const LoadCase& c : load_cases()) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        c.prepare(dir);
+        Records records;
+        const GameFile file = file_named(records, c.file);
+        const LoadResult result = load_record(file);
+        EXPECT_STREQ(name_of(result.outcome), c.outcome);
+        EXPECT_EQ(message_of(result.error), c.message);
+        EXPECT_EQ(bytes_of(file.record), c.record());
+        c.check_disk(dir);
+    }
+}
+
+// Only a missing config.dat gets the new file's settings, and they are what
+// the create step writes.
+TEST(LoadRecord, FillsANewRecordOnlyWhenTheFileIsMissing) {
+    GameDir dir;
+    Records records;
+    int fills = 0;
+    const GameFile config = config_file(records.configuration);
+    const auto fill = [&] {
+        ++fills;
+        set_new_configuration_defaults(records.configuration);
+    };
+    EXPECT_EQ(load_record(config, fill).outcome, LoadOutcome::created);
+    EXPECT_EQ(fills, 1);
+    const Bytes created = read_file(dir / "config.dat");
+    EXPECT_EQ(created, bytes_of(config.record));
+    EXPECT_EQ(get_i16(created, 0), 15);
+    EXPECT_EQ(get_text(created, 8, 30), "Sample SysOp");
+
+    Records again;
+    EXPECT_EQ(load_record(config_file(again.configuration), [&] { ++fills; }).outcome,
+              LoadOutcome::loaded);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(bytes_of(record_bytes(again.configuration)), created);
+}
+
+// In an empty directory the load order creates all seven files at their sizes.
+TEST(LoadRecord, CreatesEveryMissingFileAtItsSize) {
+    GameDir dir;
+    Records records;
+    for (const GameFile& file : load_order(records)) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(load_record(file).outcome, LoadOutcome::created);
+    }
+    const std::vector<std::pair<std::string, std::size_t>> sizes = {
+        {"users.dat", 36002}, {"config.dat", 98},    {"monsters.dat", 5100}, {"weapons.dat", 720},
+        {"armour.dat", 720},  {"converse.dat", 840}, {"clas.dat", 155}};
+    for (const auto& [name, size] : sizes) EXPECT_EQ(read_file(dir / name), zeros(size)) << name;
+}
+
+// Loading and saving every file with no change rewrites the same bytes.
+TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
+    GameDir dir;
+    const std::vector<std::pair<std::string, std::size_t>> sizes = {
+        {"users.dat", 36002}, {"config.dat", 98},    {"monsters.dat", 5100}, {"weapons.dat", 720},
+        {"armour.dat", 720},  {"converse.dat", 840}, {"clas.dat", 155}};
+    unsigned seed = 1;
+    for (const auto& [name, size] : sizes) write_file(dir / name, patterned(size, seed++));
+    Records records;
+    for (const GameFile& file : load_order(records)) {
+        EXPECT_EQ(load_record(file).outcome, LoadOutcome::loaded) << file.name;
+    }
+    for (const GameFile& file : save_order(records)) {
+        EXPECT_EQ(save_record(file).outcome, SaveOutcome::saved) << file.name;
+    }
+    seed = 1;
+    for (const auto& [name, size] : sizes)
+        EXPECT_EQ(read_file(dir / name), patterned(size, seed++)) << name;
+}
+
+// ---------------------------------------------------------------- save
+
+struct SaveCase {
+    const char* label;
+    const char* file;
+    std::function<void(const GameDir&)> prepare;
+    bool absent_is_expected;
+    const char* outcome;
+    const char* message;
+    std::function<void(const GameDir&)> check_disk;
+};
+
+// Every save writes a record whose bytes are all 0x5A.
+const std::vector<SaveCase>& save_cases() {
+    static const std::vector<SaveCase> cases = {
+        {"short users.dat grows to the record's size", "users.dat",
+         [](const GameDir& dir) { write_file(dir / "users.dat", patterned(100)); }, false, "saved",
+         "",
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A)); }},
+        {"long users.dat keeps its tail", "users.dat",
+         [](const GameDir& dir) { write_file(dir / "users.dat", patterned(40000)); }, false,
+         "saved", "",
+         [](const GameDir& dir) {
+             Bytes expected = patterned(40000);
+             std::fill(expected.begin(), expected.begin() + users_size, 0x5A);
+             EXPECT_EQ(read_file(dir / "users.dat"), expected);
+         }},
+        {"missing users.dat is not created", "users.dat", [](const GameDir&) {}, false, "failed",
+         "users.dat: No such file or directory",
+         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+        {"missing converse.dat, absent as expected", "converse.dat", [](const GameDir&) {}, true,
+         "absent", "",
+         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+        {"converse.dat that exists is written even when absence was expected", "converse.dat",
+         [](const GameDir& dir) { write_file(dir / "converse.dat", patterned(840)); }, true,
+         "saved", "",
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A)); }},
+        {"a directory in place of users.dat", "users.dat",
+         [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, false, "failed",
+         "users.dat: Is a directory",
+         [](const GameDir& dir) { EXPECT_TRUE(fs::is_empty(dir / "users.dat")); }},
+        {"a directory in place of users.dat, absent as expected", "users.dat",
+         [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, true, "failed",
+         "users.dat: Is a directory",
+         [](const GameDir& dir) { EXPECT_TRUE(fs::is_directory(dir / "users.dat")); }},
+        {"users.dat a symlink to a full disk", "users.dat",
+         [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); }, false,
+         "failed", "users.dat: No space left on device",
+         [](const GameDir& dir) {
+             EXPECT_TRUE(fs::is_symlink(dir / "users.dat"));
+             EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full");
+         }},
+        {"USERS.DAT from DOS is written in place", "users.dat",
+         [](const GameDir& dir) { write_file(dir / "USERS.DAT", patterned(users_size)); }, false,
+         "saved", "",
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+             EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
+         }},
+        {"clas.dat (opened read-write) is written whole", "clas.dat",
+         [](const GameDir& dir) { write_file(dir / "clas.dat", patterned(155)); }, false, "saved",
+         "", [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "clas.dat"), Bytes(155, 0x5A)); }},
+    };
+    return cases;
+}
+
+TEST(SaveRecord, EachCaseReportsAndLeavesTheDiskAsExpected) {
+    for (const SaveCase& c : save_cases()) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        c.prepare(dir);
+        Records records;
+        const GameFile file = file_named(records, c.file);
+        std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+        const SaveResult result = save_record(file, c.absent_is_expected);
+        EXPECT_STREQ(name_of(result.outcome), c.outcome);
+        EXPECT_EQ(message_of(result.error), c.message);
+        c.check_disk(dir);
+    }
+}
+
+TEST(CreateRecord, CreatesOnlyAMissingFile) {
+    GameDir dir;
+    Records records;
+    const GameFile users = users_file(records.userbase);
+    std::fill(users.record.begin(), users.record.end(), std::byte{0x5A});
+    const SaveResult created = create_record(users);
+    EXPECT_EQ(created.outcome, SaveOutcome::saved);
+    EXPECT_EQ(message_of(created.error), "");
+    EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
+
+    std::fill(users.record.begin(), users.record.end(), std::byte{0x11});
+    const SaveResult again = create_record(users);
+    EXPECT_EQ(again.outcome, SaveOutcome::failed);
+    EXPECT_EQ(message_of(again.error), "users.dat: File exists");
+    EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
+}
+
+TEST(CreateRecord, NeverCreatesASecondFileBesideAnotherCase) {
+    GameDir dir;
+    write_file(dir / "Converse.Dat", patterned(840));
+    Records records;
+    const SaveResult result = create_record(converse_file(records.converse));
+    EXPECT_EQ(result.outcome, SaveOutcome::failed);
+    EXPECT_EQ(message_of(result.error), "Converse.Dat: File exists");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"Converse.Dat"});
+    EXPECT_EQ(read_file(dir / "Converse.Dat"), patterned(840));
+}
+
+// ------------------------------------------------- as an unprivileged user
+
+// Runs store_tool as uid 65534 in the directory; returns its outcome line
+// and, for a load, the record's bytes behind it.
+struct ToolRun {
+    std::string outcome;
+    Bytes record;
+};
+
+ToolRun run_store_tool(const GameDir& dir, const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.as_nobody = true;
+    const ProcessResult run = run_process(test_tool("store_tool"), args, options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const std::size_t end = run.out.find('\n');
+    if (end == std::string::npos) return {run.out, {}};
+    return {run.out.substr(0, end),
+            Bytes(run.out.begin() + static_cast<long>(end) + 1, run.out.end())};
+}
+
+struct PermissionCase {
+    const char* label;
+    std::function<void(const GameDir&)> prepare;  // runs after the directory is opened to uid 65534
+    std::vector<std::string> args;
+    const char* outcome;
+    std::function<Bytes()> record;  // after a load; empty for a save
+    std::function<void(const GameDir&)> check_disk;
+};
+
+void make_read_only(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+void make_read_only_dir(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+}
+
+Bytes converse_with_lines() {
+    Bytes bytes(840, 0);
+    put_text(bytes, 0, "Welcome to the bar!");
+    put_text(bytes, 760, "Last orders.");
+    put_i16(bytes, 800, 3);
+    put_i16(bytes, 838, 249);
+    return bytes;
+}
+
+const std::vector<PermissionCase>& permission_cases() {
+    static const std::vector<PermissionCase> cases = {
+        {"read-only users.dat loads",
+         [](const GameDir& dir) { make_read_only(dir / "users.dat"); },
+         {"load", "users.dat"},
+         "loaded",
+         [] { return patterned(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size));
+         }},
+        {"read-only users.dat is not saved",
+         [](const GameDir& dir) { make_read_only(dir / "users.dat"); },
+         {"save", "users.dat", "0x5A"},
+         "failed: users.dat: Permission denied",
+         nullptr,
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size));
+         }},
+        {"unreadable users.dat is reported and never written over",
+         [](const GameDir& dir) { fs::permissions(dir / "users.dat", fs::perms::none); },
+         {"load", "users.dat"},
+         "failed: users.dat: Permission denied",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size));
+         }},
+        {"unreadable config.dat keeps the start-up record, without defaults",
+         [](const GameDir& dir) {
+             write_file(dir / "config.dat", patterned(98));
+             fs::permissions(dir / "config.dat", fs::perms::none);
+         },
+         {"load", "config.dat"},
+         "failed: config.dat: Permission denied",
+         [] { return zeros(98); },
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "config.dat"), patterned(98)); }},
+        {"read-only converse.dat is read read-only, with its real lines",
+         [](const GameDir& dir) {
+             write_file(dir / "converse.dat", converse_with_lines());
+             make_read_only(dir / "converse.dat");
+         },
+         {"load", "converse.dat"},
+         "loaded",
+         converse_with_lines,
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "converse.dat"), converse_with_lines());
+         }},
+        {"read-only converse.dat is not saved",
+         [](const GameDir& dir) {
+             write_file(dir / "converse.dat", converse_with_lines());
+             make_read_only(dir / "converse.dat");
+         },
+         {"save", "converse.dat", "0x5A"},
+         "failed: converse.dat: Permission denied",
+         nullptr,
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "converse.dat"), converse_with_lines());
+         }},
+        {"read-only directory: missing users.dat cannot be created",
+         [](const GameDir& dir) {
+             fs::remove(dir / "users.dat");
+             make_read_only_dir(dir.path());
+         },
+         {"load", "users.dat"},
+         "failed: users.dat: Permission denied",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
+        {"read-only directory: missing config.dat still gets its defaults",
+         [](const GameDir& dir) { make_read_only_dir(dir.path()); },
+         {"load", "config.dat"},
+         "failed: config.dat: Permission denied",
+         [] {
+             Bytes record(98, 0);
+             put_i16(record, 0, 15);
+             put_i16(record, 2, 250);
+             put_text(record, 8, "Sample SysOp");
+             put_text(record, 38, "Sample BBS");
+             put_text(record, 68, "Tamarix");
+             return record;
+         },
+         [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "config.dat")); }},
+        {"read-only directory: missing users.dat is not saved",
+         [](const GameDir& dir) {
+             fs::remove(dir / "users.dat");
+             make_read_only_dir(dir.path());
+         },
+         {"save", "users.dat", "0x5A"},
+         "failed: users.dat: No such file or directory",
+         nullptr,
+         [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
+        {"read-only directory: create_record fails",
+         [](const GameDir& dir) {
+             fs::remove(dir / "users.dat");
+             make_read_only_dir(dir.path());
+         },
+         {"create", "users.dat", "0x5A"},
+         "failed: users.dat: Permission denied",
+         nullptr,
+         [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
+        {"read-only directory: an existing users.dat is saved in place",
+         [](const GameDir& dir) { make_read_only_dir(dir.path()); },
+         {"save", "users.dat", "0x5A"},
+         "saved",
+         nullptr,
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A)); }},
+    };
+    return cases;
+}
+
+TEST(StoreAsUnprivilegedUser, EachCaseReportsAndLeavesTheDiskAsExpected) {
+    // Run as root, permissions stop nothing: these cases must really run as
+    // another user, or fail.
+    ASSERT_TRUE(can_run_as_nobody()) << "cannot run as uid 65534 through setpriv";
+    for (const PermissionCase& c : permission_cases()) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        write_file(dir / "users.dat", patterned(users_size));
+        dir.open_to_everyone();
+        c.prepare(dir);
+        const ToolRun run = run_store_tool(dir, c.args);
+        EXPECT_EQ(run.outcome, c.outcome);
+        if (c.record) {
+            EXPECT_EQ(run.record, c.record());
+        }
+        c.check_disk(dir);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The class editor, run from the main menu: its screen with the return line
+// above the help line, each of the nine keys written at its offset, and the
+// class cursor's bounds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/setup/session.h"
+
+using namespace session;
+
+namespace {
+
+// Class c's value of a field of clas.dat: the fields of five int16 start at
+// odd offsets.
+std::size_t at(std::size_t field, int c) {
+    return field + 2 * c;
+}
+constexpr std::size_t startatt = 75, startdef = 85, starthp = 95, startmp = 105;
+constexpr std::size_t attup = 115, defup = 125, hpup = 135, mpup = 145;
+
+Bytes clas_fixture() {
+    Bytes bytes = patterned(clas_size, 13);
+    put_text(bytes, 0, "Warrior");
+    const std::size_t fields[] = {startatt, attup, startdef, defup, starthp, hpup, startmp, mpup};
+    for (std::size_t i = 0; i < 8; ++i) put_i16(bytes, fields[i], static_cast<int16_t>(i + 1));
+    put_text(bytes, 60, "Mage");
+    return bytes;
+}
+
+TEST(ClassEditor, ScreenOfClassZero) {
+    GameDir dir;
+    write_file(dir / "clas.dat", clas_fixture());
+    ScriptedConsole console;
+    console.push_key('C');
+    console.push_end_of_input();
+    run_program(console);
+
+    const std::vector<std::string> screen = {
+        "Class Editor",
+        "",
+        "Class Number: 0",
+        "<1> Class Name: Warrior",
+        "<2> Starting Attack Strength: 1",
+        "<3> Attack Strength Added Per Level Up: 2",
+        "<4> Starting Defense Strength: 3",
+        "<5> Defense Strength Added Per Level Up: 4",
+        "<6> Starting Hitpoints: 5",
+        "<7> Hitpoints Added Per Level Up: 6",
+        "<8> Starting Magic Points: 7",
+        "<9> Magic Points Added Per Level Up: 8",
+        "<R>eturn to Main Menu",
+        "< or > to increasedecrease class number",
+        "What would you like to do?",
+        "",
+    };
+    for (std::size_t row = 0; row < screen.size(); ++row)
+        EXPECT_EQ(console.row(static_cast<int>(row) + 1), screen[row]) << "row " << row + 1;
+    EXPECT_EQ(console.screen().cursor_y(), 14);
+    EXPECT_EQ(console.screen().cursor_x(), 27);
+}
+
+std::vector<FieldCase> class_cases() {
+    return {
+        {"1Barbarian\r", 4, "<1> Class Name: Barbarian", 0, text0("Barbarian")},
+        {"212\r", 5, "<2> Starting Attack Strength: 12", 75, Bytes{0x0C, 0x00}},
+        {">3-3\r", 6, "<3> Attack Strength Added Per Level Up: -3", at(attup, 1), le16(-3)},
+        {">>4300\r", 7, "<4> Starting Defense Strength: 300", at(startdef, 2), le16(300)},
+        {">>>5+9\r", 8, "<5> Defense Strength Added Per Level Up: 9", at(defup, 3), le16(9)},
+        {"....6 32767\r", 9, "<6> Starting Hitpoints: 32767", at(starthp, 4), le16(32767)},
+        {"7-32768\r", 10, "<7> Hitpoints Added Per Level Up: -32768", at(hpup, 0), le16(-32768)},
+        {">8\r\r40\r", 11, "<8> Starting Magic Points: 40", at(startmp, 1), le16(40)},
+        // The last class's last field: the last two bytes of clas.dat.
+        {".....9-1\r", 12, "<9> Magic Points Added Per Level Up: -1", 153, le16(-1)},
+        {"9x\r", 12, "<9> Magic Points Added Per Level Up: 8", 0, {}},
+        // Fourteen characters fill the field; the zero byte ends class 4's 15 bytes.
+        {">>>>1Fourteen chars!\r", 4, "<1> Class Name: Fourteen chars", 60,
+         text0("Fourteen chars")},
+        {">>>>", 4, "<1> Class Name: Mage", 0, {}},
+        {">>>>.>", 3, "Class Number: 4", 0, {}},
+        {"<,>,", 3, "Class Number: 0", 0, {}},
+    };
+}
+
+TEST(ClassEditor, EveryFieldShowsAndStoresWhatWasTyped) {
+    expect_each_field_case('c', {{"clas.dat", clas_fixture()}}, class_cases());
+}
+
+TEST(ClassEditor, QuitWritesEveryFieldOfTheSession) {
+    expect_session_after_quit('C', {{"clas.dat", clas_fixture()}}, class_cases());
+}
+
+TEST(ClassEditor, KeysOutsideTheTableDoNothing) {
+    expect_keys_ignored('C', "0xQ-+ \r");
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// Faults of the game directory, each as a real embsetup in a real terminal:
+// the menu comes up in every case; after Q, what the program reported on
+// standard error, its exit status, and everything on disk, which changes
+// only where the case says.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/setup/real_run.h"
+
+using namespace real_run;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The seven names in the order embsetup saves them: armour before weapons.
+std::vector<std::string> saved_names() {
+    return {"users.dat",   "config.dat",   "monsters.dat", "armour.dat",
+            "weapons.dat", "converse.dat", "clas.dat"};
+}
+
+std::vector<std::string> loaded_names() {
+    std::vector<std::string> names;
+    for (const DataFile& file : data_files) names.push_back(file.name);
+    return names;
+}
+
+std::string lines(const std::vector<std::string>& names, const std::string& reason) {
+    std::string text;
+    for (const std::string& name : names) text += "embsetup: " + name + ": " + reason + "\n";
+    return text;
+}
+
+const std::string not_written = "not written, since it could not be read at start-up";
+
+// Bytes padded with zeros to size.
+Bytes zero_extended(Bytes bytes, std::size_t size) {
+    bytes.resize(std::max(bytes.size(), size), 0);
+    return bytes;
+}
+
+struct Peek {
+    std::string keys;  // typed at the menu
+    int row;           // then this row shows
+    std::string text;  // this text
+    std::string back;  // and these keys bring the menu back
+};
+
+struct FaultCase {
+    const char* name;
+    // Lays out the game directory.
+    std::function<void(const fs::path&)> prepare;
+    // Runs as uid 65534; restrict then takes rights away.
+    bool as_nobody;
+    std::function<void(const fs::path&)> restrict;
+    std::vector<Peek> peeks;
+    std::string errors;  // standard error, whole
+    int exit_status;
+    // What the run makes of the directory as it was before.
+    std::function<void(DiskState&)> change;
+};
+
+void no_change(DiskState&) {}
+
+// The seven files created as a new game has them.
+void new_game_created(DiskState& state) {
+    for (const DataFile& file : data_files)
+        state[file.name] = {DiskEntry::Kind::file, created_file_perms(), Bytes(file.size, 0), {}};
+    Bytes& config = state["config.dat"].bytes;
+    put_i16(config, 0, 15);
+    put_i16(config, 2, 250);
+    put_text(config, 8, "Sample SysOp");
+    put_text(config, 38, "Sample BBS");
+    put_text(config, 68, "Tamarix");
+}
+
+void files_grown_to_size(DiskState& state) {
+    for (const DataFile& file : data_files)
+        state[file.name].bytes = zero_extended(state[file.name].bytes, file.size);
+}
+
+void make_read_only(const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+void make_directory_read_only(const fs::path& dir) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+}
+
+const std::vector<FaultCase> fault_cases = {
+    {"MissingFilesAreCreated", [](const fs::path&) {}, false, {}, {}, "", 0, new_game_created},
+    {"EmptyFilesGrowToFullSizeWithoutDefaults",
+     [](const fs::path& dir) {
+         for (const DataFile& file : data_files) write_file(dir / file.name, {});
+     },
+     false, {}, {}, "", 0, files_grown_to_size},
+    {"ShortFilesKeepTheirBytesAndGrow",
+     [](const fs::path& dir) {
+         for (const DataFile& file : data_files)
+             write_file(dir / file.name, session::patterned(file.size / 2, 7));
+     },
+     false, {}, {}, "", 0, files_grown_to_size},
+    {"LongFilesKeepTheirTails", [](const fs::path& dir) { write_game(dir, 500); }, false, {}, {},
+     "", 0, no_change},
+    {"ReadOnlyFilesLoadAndAreReportedAtSave",
+     [](const fs::path& dir) {
+         write_game(dir);
+         Bytes converse = read_file(dir / "converse.dat");
+         put_text(converse, 0, "Welcome to the bar");
+         write_file(dir / "converse.dat", converse);
+     },
+     true,
+     [](const fs::path& dir) {
+         for (const DataFile& file : data_files) make_read_only(dir / file.name);
+     },
+     // converse.dat, opened for writing at load, is read read-only instead.
+     {{"B", 4, "<1> Line Text: Welcome to the bar", "r"}},
+     lines(saved_names(), "Permission denied"), 1, no_change},
+    {"ReadOnlyDirectoryWithoutFilesCreatesNothing", [](const fs::path&) {}, true,
+     make_directory_read_only, {},
+     lines(loaded_names(), "Permission denied") + lines(saved_names(), not_written), 1,
+     no_change},
+    {"ReadOnlyDirectoryWithWritableFilesSavesThem", [](const fs::path& dir) { write_game(dir); },
+     true, make_directory_read_only, {}, "", 0, no_change},
+    {"DirectoriesInPlaceOfFilesAreNeverWritten",
+     [](const fs::path& dir) {
+         write_game(dir);
+         for (const char* name : {"users.dat", "converse.dat"}) {
+             fs::remove(dir / name);
+             fs::create_directory(dir / name);
+         }
+     },
+     false, {}, {},
+     lines({"users.dat", "converse.dat"}, "Is a directory") +
+         lines({"users.dat", "converse.dat"}, not_written),
+     1, no_change},
+    {"FullDiskIsReportedAndTheLinksStay",
+     [](const fs::path& dir) {
+         write_game(dir);
+         for (const char* name : {"users.dat", "config.dat"}) {
+             fs::remove(dir / name);
+             fs::create_symlink("/dev/full", dir / name);
+         }
+     },
+     false, {}, {}, lines({"users.dat", "config.dat"}, "No space left on device"), 1,
+     no_change},
+    {"UnreadableFileIsNeverWrittenOver", [](const fs::path& dir) { write_game(dir); }, true,
+     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::none); }, {},
+     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written), 1,
+     no_change},
+    // Its save could open it, but what it holds was never read.
+    {"WriteOnlyFileIsNeverWrittenOver", [](const fs::path& dir) { write_game(dir); }, true,
+     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::owner_write); }, {},
+     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written), 1,
+     no_change},
+    {"UpperCaseUsersDatIsTheFileLoadedAndSaved",
+     [](const fs::path& dir) {
+         write_game(dir);
+         fs::rename(dir / "users.dat", dir / "USERS.DAT");
+     },
+     false, {},
+     {{"P1Bob\r", 5, "<1> Player Name: Bob ", "-"}},
+     "", 0,
+     [](DiskState& state) { put_text(state["USERS.DAT"].bytes, 10502, "Bob"); }},
+    // Two files match users.dat without regard to case: neither is taken,
+    // and users.dat is created beside them.
+    {"TwoCaseVariantsAreBothLeftAlone",
+     [](const fs::path& dir) {
+         write_game(dir);
+         fs::rename(dir / "users.dat", dir / "USERS.DAT");
+         write_file(dir / "Users.Dat", session::patterned(session::users_size, 99));
+     },
+     false, {}, {}, "", 0,
+     [](DiskState& state) {
+         state["users.dat"] = {DiskEntry::Kind::file, created_file_perms(),
+                               Bytes(session::users_size, 0), {}};
+     }},
+};
+
+class Fault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Fault, MenuThenQuit) {
+    const FaultCase& c = GetParam();
+    GameDir dir;
+    c.prepare(dir.path());
+    if (c.as_nobody) {
+        ASSERT_TRUE(can_run_as_nobody()) << "cannot run as uid 65534 here";
+        dir.open_to_everyone();
+    }
+    if (c.restrict) c.restrict(dir.path());
+    DiskState expected = snapshot(dir.path());
+    c.change(expected);
+
+    TmuxSession tmux(embsetup_command(c.as_nobody), {dir.path()});
+    ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump() << tmux.error_output();
+    for (const Peek& peek : c.peeks) {
+        tmux.send_text(peek.keys);
+        EXPECT_TRUE(tmux.wait_for_row_containing(peek.row, peek.text)) << tmux.dump();
+        tmux.send_text(peek.back);
+        ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump();
+    }
+    tmux.send_text("Q");
+    ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
+
+    EXPECT_EQ(tmux.error_output(), c.errors);
+    EXPECT_EQ(tmux.exit_status(), c.exit_status);
+    EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directory, Fault, ::testing::ValuesIn(fault_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The general options editor, run from the main menu: the settings of
+// config.dat, the entries 1 2 4 5 6 7, and the one-key PCBOARD.SYS answer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/setup/session.h"
+
+using namespace session;
+
+namespace {
+
+Bytes config_fixture(int16_t pcboard) {
+    Bytes bytes = patterned(config_size, 23);
+    put_i16(bytes, 0, 12);
+    put_i16(bytes, 2, 99);
+    put_text(bytes, 8, "Jane SysOp");
+    put_text(bytes, 38, "The Board");
+    put_text(bytes, 68, "Open sesame");
+    put_i16(bytes, 96, pcboard);
+    return bytes;
+}
+
+std::vector<std::string> screen_rows(ScriptedConsole& console) {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 11; ++row) rows.push_back(console.row(row));
+    return rows;
+}
+
+TEST(GeneralOptionsEditor, ScreenOfANewConfiguration) {
+    GameDir dir;
+    ScriptedConsole console;
+    console.push_key('G');
+    console.push_end_of_input();
+    run_program(console);
+
+    EXPECT_EQ(screen_rows(console), (std::vector<std::string>{
+                                        "General Options Editor",
+                                        "",
+                                        "<1> SysOp's Name: Sample SysOp",
+                                        "<2> BBS Name: Sample BBS",
+                                        "<4> Fights Per Day: 15",
+                                        "<5> Maximum Number of Potions: 250",
+                                        "<6> Password for Black Market: Tamarix",
+                                        "<7> Are you using PCBOARD.SYS?: No",
+                                        "<R>eturn to Main Menu",
+                                        "What would you like to do?",
+                                        "",
+                                    }));
+    EXPECT_EQ(console.screen().cursor_y(), 9);
+    EXPECT_EQ(console.screen().cursor_x(), 27);
+}
+
+std::vector<FieldCase> option_cases() {
+    const std::string name29 = "A SysOp name of 29 characters";
+    return {
+        {"1New SysOp\r", 3, "<1> SysOp's Name: New SysOp", 8, text0("New SysOp")},
+        // 29 characters end at offset 36; the zero byte is at 37, before bbsname.
+        {"1" + name29 + "++\r", 3, "<1> SysOp's Name: " + name29, 8, text0(name29)},
+        {"2My BBS\r", 4, "<2> BBS Name: My BBS", 38, text0("My BBS")},
+        {"420\r", 5, "<4> Fights Per Day: 20", 0, Bytes{0x14, 0x00}},
+        {"5-1\r", 6, "<5> Maximum Number of Potions: -1", 2, le16(-1)},
+        {"5none\r", 6, "<5> Maximum Number of Potions: 99", 0, {}},
+        {"6\r", 7, "<6> Password for Black Market:", 68, text0("")},
+        {"6Nineteen characters!\r", 7, "<6> Password for Black Market: Nineteen characters", 68,
+         text0("Nineteen characters")},
+        {"7Y", 8, "<7> Are you using PCBOARD.SYS?: Yes", 96, le16(1)},
+        {"7Y7y", 8, "<7> Are you using PCBOARD.SYS?: No", 96, le16(0)},
+        {"7Y7N", 8, "<7> Are you using PCBOARD.SYS?: No", 96, le16(0)},
+        {"7Y7\r", 8, "<7> Are you using PCBOARD.SYS?: No", 96, le16(0)},
+        {"7Y7 ", 8, "<7> Are you using PCBOARD.SYS?: No", 96, le16(0)},
+    };
+}
+
+TEST(GeneralOptionsEditor, EveryEntryShowsAndStoresWhatWasTyped) {
+    expect_each_field_case('G', {{"config.dat", config_fixture(0)}}, option_cases());
+}
+
+TEST(GeneralOptionsEditor, QuitWritesEveryEntryOfTheSession) {
+    expect_session_after_quit('g', {{"config.dat", config_fixture(0)}}, option_cases());
+}
+
+TEST(GeneralOptionsEditor, KeysOutsideTheTableDoNothing) {
+    expect_keys_ignored('G', "0389xQ<>. \r");
+}
+
+// A pcboard of 2 reads "No" and goes back to the file as 2.
+TEST(GeneralOptionsEditor, PcboardOtherThanOneShowsNoAndIsKept) {
+    GameDir dir;
+    write_file(dir / "config.dat", config_fixture(2));
+    ScriptedConsole console("Gr");
+    console.push_key('G');
+    console.push_keys("rQ");
+    const RunReport report = run_program(console);
+
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_EQ(read_file(dir / "config.dat"), config_fixture(2));
+}
+
+TEST(GeneralOptionsEditor, ShowsPcboardOfTwoAsNo) {
+    GameDir dir;
+    write_file(dir / "config.dat", config_fixture(2));
+    ScriptedConsole console("G");
+    console.push_end_of_input();
+    run_program(console);
+    EXPECT_EQ(console.row(8), "<7> Are you using PCBOARD.SYS?: No");
+}
+
+// Left and entered again: the values as last changed.
+TEST(GeneralOptionsEditor, ShowsTheChangesWhenEnteredAgain) {
+    GameDir dir;
+    ScriptedConsole console("G430\rrxG");
+    console.push_end_of_input();
+    run_program(console);
+    EXPECT_EQ(console.row(5), "<4> Fights Per Day: 30");
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+// The whole setup program on the scripted console: start-up, the main menu
+// and its keys, the quit and what it writes, and what an ended console saves.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/setup/session.h"
+
+using namespace session;
+
+namespace {
+
+const std::vector<std::string> main_menu = {
+    "E M B S E T U P",
+    "Embrith Setup and Editor Program",
+    "",
+    "<A>rmour Editor",
+    "<B>ar Conversation Editor",
+    "<C>lass Editor",
+    "<G>eneral Options",
+    "<M>onster Editor",
+    "<P>layer Editor",
+    "<W>eapon Editor",
+    "<R>ESET PLAYER BASE",
+    "<Q>uit to DOS",
+    "",
+    "What will you do?",
+    "",
+};
+
+void expect_main_menu(const ScriptedConsole& console) {
+    for (std::size_t row = 0; row < main_menu.size(); ++row)
+        EXPECT_EQ(console.row(static_cast<int>(row) + 1), main_menu[row]) << "row " << row + 1;
+}
+
+const struct GameFileSize {
+    const char* name;
+    std::size_t size;
+} game_files[] = {
+    {"users.dat", users_size},     {"config.dat", config_size}, {"monsters.dat", monsters_size},
+    {"weapons.dat", weapons_size}, {"armour.dat", armour_size}, {"converse.dat", converse_size},
+    {"clas.dat", clas_size},
+};
+
+TEST(MainMenu, ScreenRowByRow) {
+    GameDir dir;
+    ScriptedConsole console;
+    console.push_end_of_input();
+    run_program(console);
+
+    expect_main_menu(console);
+    EXPECT_EQ(console.clears(), 1);
+    EXPECT_EQ(console.screen().cursor_y(), 13);
+    EXPECT_EQ(console.screen().cursor_x(), 18);
+}
+
+TEST(MainMenu, KeysOutsideTheTableChangeNothing) {
+    GameDir dir;
+    ScriptedConsole console("Dx5 \r0-");
+    for (const Key key : {key_escape, key_up, key_left, key_function_1}) console.push_key(key);
+    console.push_end_of_input();
+    run_program(console);
+
+    expect_main_menu(console);
+    EXPECT_EQ(console.clears(), 1);
+    EXPECT_EQ(console.screen().cursor_y(), 13);
+    EXPECT_EQ(console.screen().cursor_x(), 18);
+}
+
+// Each editor's key in both cases opens it; its R brings the menu back.
+TEST(MainMenu, EditorKeysInBothCases) {
+    const struct {
+        Key key;
+        const char* title;
+    } editors[] = {
+        {'A', "Armour Editor"},
+        {'a', "Armour Editor"},
+        {'B', "Bar Conversation Editor"},
+        {'b', "Bar Conversation Editor"},
+        {'C', "Class Editor"},
+        {'c', "Class Editor"},
+        {'G', "General Options Editor"},
+        {'g', "General Options Editor"},
+        {'M', "Monster Editor"},
+        {'m', "Monster Editor"},
+        {'W', "Weapons Editor"},
+        {'w', "Weapons Editor"},
+    };
+    for (const auto& editor : editors) {
+        SCOPED_TRACE(std::string("key ") + static_cast<char>(editor.key));
+        GameDir dir;
+        ScriptedConsole opened;
+        opened.push_key(editor.key);
+        opened.push_end_of_input();
+        run_program(opened);
+        EXPECT_EQ(opened.row(1), editor.title);
+        EXPECT_EQ(opened.clears(), 2);
+
+        ScriptedConsole returned;
+        returned.push_key(editor.key);
+        returned.push_key('r');
+        returned.push_end_of_input();
+        run_program(returned);
+        expect_main_menu(returned);
+        EXPECT_EQ(returned.clears(), 3);
+    }
+}
+
+// P opens the player editor; R asks before it resets, and 'n' refuses.
+TEST(MainMenu, PlayerEditorAndResetKeysInBothCases) {
+    for (const Key key : {'P', 'p'}) {
+        GameDir dir;
+        ScriptedConsole console;
+        console.push_key(key);
+        console.push_end_of_input();
+        run_program(console);
+        EXPECT_EQ(console.clears(), 2);
+        EXPECT_NE(console.row(1), main_menu[0]);
+    }
+    for (const Key key : {'R', 'r'}) {
+        GameDir dir;
+        ScriptedConsole console;
+        console.push_key(key);
+        console.push_key('n');
+        console.push_end_of_input();
+        run_program(console);
+        expect_main_menu(console);
+        EXPECT_EQ(console.clears(), 2);
+    }
+}
+
+TEST(MainMenu, QuitInBothCasesPrintsALineBreakAndEnds) {
+    for (const Key key : {'Q', 'q'}) {
+        GameDir dir;
+        ScriptedConsole console;
+        console.push_key(key);
+        const RunReport report = run_program(console);
+
+        EXPECT_TRUE(console.script_done());
+        expect_main_menu(console);
+        EXPECT_EQ(console.screen().cursor_y(), 14);
+        EXPECT_EQ(console.screen().cursor_x(), 0);
+        EXPECT_EQ(console.clears(), 1);
+        EXPECT_EQ(report.exit_status, 0);
+        EXPECT_TRUE(report.messages.empty());
+    }
+}
+
+// The menu sets the cursors on entry; G leaves them as they are.
+TEST(MainMenu, SetsTheCursorsAsItsTableSays) {
+    GameDir dir;
+    ScriptedConsole console("A>>>rG");
+    console.push_end_of_input();
+    SetupState state;
+    run_embsetup(console, state);
+    EXPECT_EQ(state.counter, 3);
+
+    ScriptedConsole again("M>>++rA");
+    again.push_end_of_input();
+    SetupState other;
+    run_embsetup(again, other);
+    EXPECT_EQ(other.counter, 0);
+    EXPECT_EQ(other.cnt, 2);  // only M and P set cnt
+}
+
+TEST(MainMenu, EditorsOpenOnEntryZeroWithTheChangesInPlace) {
+    GameDir dir;
+    ScriptedConsole console("W>1Mace\r>rW");
+    console.push_end_of_input();
+    run_program(console);
+    EXPECT_EQ(console.row(3), "Current Weapon Number: 0");
+
+    ScriptedConsole stepped("W>1Mace\r>rW>");
+    stepped.push_end_of_input();
+    run_program(stepped);
+    EXPECT_EQ(stepped.row(4), "<1> Weapon Name: Mace");
+}
+
+TEST(StartUpAndQuit, EmptyDirectoryGetsTheSevenFiles) {
+    GameDir dir;
+    ScriptedConsole console("Q");
+    const RunReport report = run_program(console);
+
+    EXPECT_EQ(report.exit_status, 0);
+    for (const GameFileSize& file : game_files) {
+        SCOPED_TRACE(file.name);
+        const Bytes bytes = read_file(dir / file.name);
+        ASSERT_EQ(bytes.size(), file.size);
+        if (std::string(file.name) != "config.dat") {
+            EXPECT_EQ(bytes, Bytes(file.size, 0));
+        }
+    }
+    Bytes config(config_size, 0);
+    put_i16(config, 0, 15);
+    put_i16(config, 2, 250);
+    put_text(config, 8, "Sample SysOp");
+    put_text(config, 38, "Sample BBS");
+    put_text(config, 68, "Tamarix");
+    EXPECT_EQ(read_file(dir / "config.dat"), config);
+}
+
+// Q with no change writes back the bytes loaded: a long file keeps its tail,
+// short files grow to full size with zeros, an empty config.dat gets no
+// defaults.
+TEST(StartUpAndQuit, QuitWithoutChangesRewritesWhatWasLoaded) {
+    GameDir dir;
+    const Bytes users = patterned(40000, 1);
+    const Bytes monsters = patterned(100, 2);
+    const Bytes weapons = patterned(weapons_size, 3);
+    const Bytes armour = patterned(armour_size, 4);
+    const Bytes converse = patterned(converse_size, 5);
+    const Bytes clas = patterned(clas_size, 6);
+    write_file(dir / "users.dat", users);
+    write_file(dir / "config.dat", {});
+    write_file(dir / "monsters.dat", monsters);
+    write_file(dir / "weapons.dat", weapons);
+    write_file(dir / "armour.dat", armour);
+    write_file(dir / "converse.dat", converse);
+    write_file(dir / "clas.dat", clas);
+
+    ScriptedConsole console("Q");
+    const RunReport report = run_program(console);
+
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_TRUE(report.messages.empty());
+    EXPECT_EQ(read_file(dir / "users.dat"), users);
+    EXPECT_EQ(read_file(dir / "config.dat"), Bytes(config_size, 0));
+    Bytes grown = monsters;
+    grown.resize(monsters_size, 0);
+    EXPECT_EQ(read_file(dir / "monsters.dat"), grown);
+    EXPECT_EQ(read_file(dir / "weapons.dat"), weapons);
+    EXPECT_EQ(read_file(dir / "armour.dat"), armour);
+    EXPECT_EQ(read_file(dir / "converse.dat"), converse);
+    EXPECT_EQ(read_file(dir / "clas.dat"), clas);
+}
+
+// A file that could not be read at start-up is never written over; the
+// failures come in load order, then the files left unwritten in save order
+// (armour before weapons).
+TEST(StartUpAndQuit, FileUnreadableAtStartUpIsNotWritten) {
+    GameDir dir;
+    std::filesystem::create_directory(dir / "weapons.dat");
+    std::filesystem::create_directory(dir / "armour.dat");
+    ScriptedConsole console("A1Plate\rrQ");
+    const RunReport report = run_program(console);
+
+    EXPECT_EQ(report.exit_status, 1);
+    EXPECT_EQ(report.messages,
+              (std::vector<std::string>{
+                  "weapons.dat: Is a directory",
+                  "armour.dat: Is a directory",
+                  "armour.dat: not written, since it could not be read at start-up",
+                  "weapons.dat: not written, since it could not be read at start-up",
+              }));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "armour.dat"));
+    EXPECT_EQ(read_file(dir / "clas.dat").size(), clas_size);
+}
+
+// End of input, a hangup and a terminate all save the seven files like Q;
+// a line typed halfway is dropped.
+TEST(StartUpAndQuit, ConsoleThatGoesAwaySavesEverything) {
+    const struct {
+        int signal;
+        const char* message;
+    } cases[] = {
+        {0, "terminal closed, all files saved"},
+        {SIGHUP, "hangup: all files saved"},
+        {SIGTERM, "terminated: all files saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        GameDir dir;
+        ScriptedConsole console("A1Plate\r>1Hal");
+        if (c.signal)
+            console.push_signal(c.signal);
+        else
+            console.push_end_of_input();
+        const RunReport report = run_program(console);
+
+        EXPECT_EQ(report.exit_status, 0);
+        EXPECT_EQ(report.messages, std::vector<std::string>{c.message});
+        const Bytes armour = read_file(dir / "armour.dat");
+        EXPECT_EQ(get_text(armour, 0, 30), "Plate");
+        EXPECT_EQ(armour, with_bytes(Bytes(armour_size, 0), 0, text0("Plate")));
+        for (const GameFileSize& file : game_files) {
+            EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
+        }
+    }
+}
+
+TEST(StartUpAndQuit, ConsoleThatGoesAwayReportsWhatWasNotSaved) {
+    GameDir dir;
+    std::filesystem::create_directory(dir / "clas.dat");
+    ScriptedConsole console;
+    console.push_signal(SIGHUP);
+    const RunReport report = run_program(console);
+
+    EXPECT_EQ(report.exit_status, 1);
+    EXPECT_EQ(report.messages, (std::vector<std::string>{
+                                   "clas.dat: Is a directory",
+                                   "clas.dat: not written, since it could not be read at start-up",
+                                   "hangup: not every file could be saved",
+                               }));
+}
+
+// After a reset converse.dat stays absent, unless lines were typed since.
+TEST(StartUpAndQuit, ConversationAfterAReset) {
+    {
+        GameDir dir;
+        write_file(dir / "converse.dat", patterned(converse_size, 8));
+        ScriptedConsole console("Ryy Q");
+        const RunReport report = run_program(console);
+        EXPECT_EQ(report.exit_status, 0);
+        EXPECT_TRUE(report.messages.empty());
+        EXPECT_FALSE(file_exists(dir / "converse.dat"));
+    }
+    {
+        GameDir dir;
+        write_file(dir / "converse.dat", patterned(converse_size, 8));
+        ScriptedConsole console("Ryy B>1After the reset\rrQ");
+        const RunReport report = run_program(console);
+        EXPECT_EQ(report.exit_status, 0);
+        EXPECT_EQ(read_file(dir / "converse.dat"),
+                  with_bytes(Bytes(converse_size, 0), 40, text0("After the reset")));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,699 @@
+#include "setup/player_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "setup/program.h"
+#include "tests/support/game_dir.h"
+
+namespace {
+
+constexpr std::size_t users_size = 36002;
+constexpr std::size_t table_size = 720;  // armour.dat and weapons.dat
+constexpr std::size_t clas_size = 155;
+
+// A users.dat field: its offset and the width of one slot's value.
+struct Field {
+    std::size_t offset;
+    std::size_t width;
+    std::size_t at(int slot) const { return offset + width * static_cast<std::size_t>(slot); }
+};
+constexpr Field num_players{0, 2};
+constexpr Field player_no{2, 2};
+constexpr Field gender{502, 2};
+constexpr Field status{1002, 2};
+constexpr Field armour_no{1502, 2};
+constexpr Field weapon_no{2002, 2};
+constexpr Field maxhp{2502, 2};
+constexpr Field hp{3002, 2};
+constexpr Field maxmp{3502, 2};
+constexpr Field mp{4002, 2};
+constexpr Field fights{4502, 2};
+constexpr Field level{5002, 2};
+constexpr Field startatt{5502, 2};
+constexpr Field att{6002, 2};
+constexpr Field addatt{6502, 2};
+constexpr Field startdef{7002, 2};
+constexpr Field def{7502, 2};
+constexpr Field adddef{8002, 2};
+constexpr Field player_class{8502, 2};
+constexpr Field room{9002, 2};
+constexpr Field drank{9502, 2};
+constexpr Field potions{10002, 2};
+constexpr Field name{10502, 36};
+constexpr Field handle{19502, 36};
+constexpr Field lastplayed{28502, 12};
+constexpr Field bank{31502, 4};
+constexpr Field hands{32502, 4};
+constexpr Field exp{33502, 4};
+constexpr Field base{34502, 2};
+constexpr Field baseatt{35002, 2};
+constexpr Field basedef{35502, 2};
+
+constexpr int screen_prompt_row = 23;
+const std::string screen_prompt = "What would you like to do? ";
+
+// Bytes that differ from offset to offset, so a stray write shows.
+Bytes patterned(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return bytes;
+}
+
+// The four files the player editor reads, as bytes at their offsets.
+struct Images {
+    Bytes users = patterned(users_size, 7);
+    Bytes armour = Bytes(table_size);
+    Bytes weapons = Bytes(table_size);
+    Bytes clas = Bytes(clas_size);
+};
+
+// Armour i is "Armour i" but for an empty entry 3 and a 29-character entry
+// 7; weapon 19 is "Vorpal Blade"; class 2 has an empty name.
+Images content_images() {
+    Images images;
+    for (std::size_t i = 0; i < 20; ++i) {
+        put_text(images.armour, 30 * i, "Armour " + std::to_string(i));
+        put_text(images.weapons, 30 * i, "Weapon " + std::to_string(i));
+    }
+    put_text(images.armour, 30 * 3, "");
+    put_text(images.armour, 30 * 7, "Shimmering Mithril Chainmail!");
+    put_text(images.weapons, 30 * 19, "Vorpal Blade");
+    const char* const classes[] = {"Warrior", "Mage", "", "Thief", "Paladin"};
+    for (std::size_t i = 0; i < 5; ++i) put_text(images.clas, 15 * i, classes[i]);
+    return images;
+}
+
+// Slot 7 with a value of every kind.
+constexpr int fixture_slot = 7;
+Images fixture_images() {
+    Images images = content_images();
+    Bytes& u = images.users;
+    const int s = fixture_slot;
+    put_text(u, name.at(s), " Leading Blank");
+    put_text(u, handle.at(s), "Stormcrow");
+    put_i16(u, status.at(s), -1);
+    put_i16(u, fights.at(s), 12);
+    put_i16(u, armour_no.at(s), -1);
+    put_i16(u, weapon_no.at(s), 19);
+    put_i16(u, hp.at(s), -5);
+    put_i16(u, maxhp.at(s), 30);
+    put_i16(u, mp.at(s), 7);
+    put_i16(u, maxmp.at(s), 8);
+    put_i16(u, gender.at(s), 2);
+    put_i16(u, level.at(s), 0);
+    put_i16(u, att.at(s), 32767);
+    put_i16(u, def.at(s), -32768);
+    put_i16(u, player_class.at(s), 4);
+    put_i16(u, room.at(s), 200);
+    put_i16(u, drank.at(s), 30000);
+    put_i16(u, potions.at(s), 3);
+    put_text(u, lastplayed.at(s), "12/31/99");
+    put_u32(u, exp.at(s), 0x80000000u);
+    put_u32(u, bank.at(s), 0xFFFFFFFFu);
+    put_u32(u, hands.at(s), 3000000000u);
+    put_i16(u, base.at(s), 5);
+    put_i16(u, baseatt.at(s), 10);
+    put_i16(u, basedef.at(s), -1);
+    return images;
+}
+
+template <typename Record>
+void load_image(Record& record, const Bytes& image) {
+    ASSERT_EQ(image.size(), sizeof record);
+    std::memcpy(&record, image.data(), image.size());
+}
+
+template <typename Record>
+Bytes image_of(const Record& record) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    return Bytes(bytes, bytes + sizeof record);
+}
+
+void load_images(SetupState& state, const Images& images) {
+    load_image(state.records.userbase, images.users);
+    load_image(state.records.armour, images.armour);
+    load_image(state.records.weapon, images.weapons);
+    load_image(state.records.clas, images.clas);
+}
+
+// A two-column row: the left item, blank up to column 40, the right item.
+std::string columns(const std::string& left, const std::string& right) {
+    return left + std::string(39 - left.size(), ' ') + right;
+}
+
+// Runs the editor until the script runs out while it waits for a key, and
+// leaves the screen as it stands then.
+void run_until_waiting(ScriptedConsole& console, SetupState& state) {
+    EXPECT_THROW(player_editor(console, state), std::logic_error);
+}
+
+Bytes i16(int16_t value) {
+    Bytes bytes(2);
+    put_i16(bytes, 0, value);
+    return bytes;
+}
+
+Bytes u32(uint32_t value) {
+    Bytes bytes(4);
+    put_u32(bytes, 0, value);
+    return bytes;
+}
+
+Bytes text(const std::string& value) {
+    Bytes bytes(value.size() + 1);
+    put_text(bytes, 0, value);
+    return bytes;
+}
+
+Bytes with(Bytes image, std::size_t offset, const Bytes& bytes) {
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+    return image;
+}
+
+TEST(PlayerScreen, ShowsEveryValueOfTheSlotRowByRow) {
+    SetupState state;
+    load_images(state, fixture_images());
+    state.counter = fixture_slot;
+    ScriptedConsole console;
+    run_until_waiting(console, state);
+
+    const std::vector<std::string> expected = {
+        "Player Editor",
+        "",
+        "Current Player Number: 7",
+        "",
+        columns("<1> Player Name:  Leading Blank", "<2> Player Handle: Stormcrow"),
+        columns("<3> Player Status: Alive", "<4> Player's Fights: 12"),
+        columns("<5> Armour: None", "<6> Weapon: Vorpal Blade"),
+        columns("HP: <7> -5 of <8> 30", "MP: <9> 7 of <A> 8"),
+        columns("<B> Gender: Female", "<C> Level: 1"),
+        columns("<D> Strength: 32767", "<E> Defense: -32768"),
+        columns("<J> Class: Paladin", "<K> Room in Inn: Honeymoon Suite"),
+        "<L> How much player drank at inn: 30000<M> Potions: 3",
+        columns("<N> When Last Played: 12/31/99", "<O> Experience: 2147483648"),
+        columns("<P> Gold in Bank: 4294967295", "<Q> Gold in Hands: 3000000000"),
+        "<R> Does player have a base?: Yes",
+        columns("<S> Base's Attack Strength: 10", "<T> Base's Defense Strength: -1"),
+        "<*> Delete this player!",
+        "",
+        "< or > to increase/decrease player number",
+        "",
+        "<-> Back to Main Menu",
+        "",
+        "What would you like to do?",
+        "",
+        "",
+    };
+    EXPECT_EQ(console.rows(), expected);
+    EXPECT_EQ(console.wherey(), screen_prompt_row);
+    EXPECT_EQ(console.screen().cursor_x(), static_cast<int>(screen_prompt.size()));
+    EXPECT_EQ(console.clears(), 1);
+}
+
+struct ShownCase {
+    const char* what;
+    std::function<void(Bytes& users)> set;  // on slot fixture_slot
+    int row;
+    std::string expected;
+};
+
+TEST(PlayerScreen, TurnsStoredValuesIntoTheirWords) {
+    const int s = fixture_slot;
+    const std::vector<ShownCase> cases = {
+        {"deleted slot", [&](Bytes& u) { u[name.at(s)] = 0; }, 5,
+         columns("<1> Player Name: Deleted Player", "<2> Player Handle: Stormcrow")},
+        {"status 0", [&](Bytes& u) { put_i16(u, status.at(s), 0); }, 6,
+         columns("<3> Player Status: Dead", "<4> Player's Fights: 12")},
+        {"armour 0", [&](Bytes& u) { put_i16(u, armour_no.at(s), 0); }, 7,
+         columns("<5> Armour: Armour 0", "<6> Weapon: Vorpal Blade")},
+        {"armour with an empty name", [&](Bytes& u) { put_i16(u, armour_no.at(s), 3); }, 7,
+         columns("<5> Armour: ", "<6> Weapon: Vorpal Blade")},
+        {"armour 19", [&](Bytes& u) { put_i16(u, armour_no.at(s), 19); }, 7,
+         columns("<5> Armour: Armour 19", "<6> Weapon: Vorpal Blade")},
+        {"29-character armour name", [&](Bytes& u) { put_i16(u, armour_no.at(s), 7); }, 7,
+         "<5> Armour: Shimmering Mithril Chainmai<6> Weapon: Vorpal Blade"},
+        {"armour 20", [&](Bytes& u) { put_i16(u, armour_no.at(s), 20); }, 7,
+         columns("<5> Armour: (no armour 20)", "<6> Weapon: Vorpal Blade")},
+        {"armour -2", [&](Bytes& u) { put_i16(u, armour_no.at(s), -2); }, 7,
+         columns("<5> Armour: (no armour -2)", "<6> Weapon: Vorpal Blade")},
+        {"weapon -1 and 0",
+         [&](Bytes& u) {
+             put_i16(u, armour_no.at(s), 0);
+             put_i16(u, weapon_no.at(s), -1);
+         },
+         7, columns("<5> Armour: Armour 0", "<6> Weapon: None")},
+        {"weapon 25", [&](Bytes& u) { put_i16(u, weapon_no.at(s), 25); }, 7,
+         columns("<5> Armour: None", "<6> Weapon: (no weapon 25)")},
+        {"weapon 0", [&](Bytes& u) { put_i16(u, weapon_no.at(s), 0); }, 7,
+         columns("<5> Armour: None", "<6> Weapon: Weapon 0")},
+        {"gender 0, level -1",
+         [&](Bytes& u) {
+             put_i16(u, gender.at(s), 0);
+             put_i16(u, level.at(s), -1);
+         },
+         9, columns("<B> Gender: Male", "<C> Level: 0")},
+        {"level 32767 in int16 arithmetic", [&](Bytes& u) { put_i16(u, level.at(s), 32767); }, 9,
+         columns("<B> Gender: Female", "<C> Level: -32768")},
+        {"class 0, room 0",
+         [&](Bytes& u) {
+             put_i16(u, player_class.at(s), 0);
+             put_i16(u, room.at(s), 0);
+         },
+         11, columns("<J> Class: Warrior", "<K> Room in Inn: No")},
+        {"class with an empty name, room 1",
+         [&](Bytes& u) {
+             put_i16(u, player_class.at(s), 2);
+             put_i16(u, room.at(s), 1);
+         },
+         11, columns("<J> Class: ", "<K> Room in Inn: Pallet")},
+        {"class 7, room 2",
+         [&](Bytes& u) {
+             put_i16(u, player_class.at(s), 7);
+             put_i16(u, room.at(s), 2);
+         },
+         11, columns("<J> Class: (no class 7)", "<K> Room in Inn: Normal Room")},
+        {"class -1, room 3",
+         [&](Bytes& u) {
+             put_i16(u, player_class.at(s), -1);
+             put_i16(u, room.at(s), 3);
+         },
+         11, columns("<J> Class: (no class -1)", "<K> Room in Inn: Honeymoon Suite")},
+        {"room -1", [&](Bytes& u) { put_i16(u, room.at(s), -1); }, 11,
+         columns("<J> Class: Paladin", "<K> Room in Inn: Honeymoon Suite")},
+        {"exp 4294967295, empty date",
+         [&](Bytes& u) {
+             put_u32(u, exp.at(s), 0xFFFFFFFFu);
+             put_text(u, lastplayed.at(s), "");
+         },
+         13, columns("<N> When Last Played: ", "<O> Experience: 4294967295")},
+        {"bank 0, hands 10000",
+         [&](Bytes& u) {
+             put_u32(u, bank.at(s), 0);
+             put_u32(u, hands.at(s), 10000);
+         },
+         14, columns("<P> Gold in Bank: 0", "<Q> Gold in Hands: 10000")},
+        {"base 0", [&](Bytes& u) { put_i16(u, base.at(s), 0); }, 15,
+         "<R> Does player have a base?: No"},
+        {"name of 22 characters", [&](Bytes& u) { put_text(u, name.at(s), std::string(22, 'n')); },
+         5, "<1> Player Name: " + std::string(22, 'n') + "<2> Player Handle: Stormcrow"},
+        {"name of 23 characters shows 22",
+         [&](Bytes& u) { put_text(u, name.at(s), std::string(22, 'n') + "X"); }, 5,
+         "<1> Player Name: " + std::string(22, 'n') + "<2> Player Handle: Stormcrow"},
+        {"name of 35 characters shows 22",
+         [&](Bytes& u) { put_text(u, name.at(s), "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789"); }, 5,
+         "<1> Player Name: ABCDEFGHIJKLMNOPQRSTUV<2> Player Handle: Stormcrow"},
+        {"handle ending in column 80 keeps the rows",
+         [&](Bytes& u) { put_text(u, handle.at(s), std::string(22, 'h')); }, 6,
+         columns("<3> Player Status: Alive", "<4> Player's Fights: 12")},
+        {"name field without a zero byte",
+         [&](Bytes& u) {
+             for (std::size_t i = 0; i < 36; ++i) u[name.at(s) + i] = 'z';
+         },
+         5, "<1> Player Name: " + std::string(22, 'z') + "<2> Player Handle: Stormcrow"},
+    };
+    for (const ShownCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Images images = fixture_images();
+        c.set(images.users);
+        SetupState state;
+        load_images(state, images);
+        state.counter = fixture_slot;
+        ScriptedConsole console;
+        run_until_waiting(console, state);
+        EXPECT_EQ(console.row(c.row), c.expected);
+        EXPECT_EQ(console.row(screen_prompt_row), "What would you like to do?");
+    }
+}
+
+TEST(PlayerScreen, HandlePastColumn80WrapsAndPushesTheRowsDown) {
+    Images images = fixture_images();
+    put_text(images.users, handle.at(fixture_slot), std::string(22, 'h') + "WRAPPED");
+    SetupState state;
+    load_images(state, images);
+    state.counter = fixture_slot;
+    ScriptedConsole console;
+    run_until_waiting(console, state);
+
+    EXPECT_EQ(console.row(5), columns("<1> Player Name:  Leading Blank",
+                                      "<2> Player Handle: " + std::string(22, 'h')));
+    EXPECT_EQ(console.row(6), "WRAPPED");
+    EXPECT_EQ(console.row(7), columns("<3> Player Status: Alive", "<4> Player's Fights: 12"));
+    EXPECT_EQ(console.row(17),
+              columns("<S> Base's Attack Strength: 10", "<T> Base's Defense Strength: -1"));
+    EXPECT_EQ(console.row(24), "What would you like to do?");
+    EXPECT_EQ(console.wherey(), 24);
+}
+
+// The slot that the command tests work on, reached with '>' from slot 0.
+constexpr int command_slot = 5;
+const std::string to_command_slot(command_slot, '>');
+
+struct CommandCase {
+    std::string keys;  // the command key and what is typed after it
+    Field field;
+    Bytes expected;  // the field's new bytes for the slot; empty: nothing changes
+};
+
+const std::vector<CommandCase>& command_cases() {
+    static const std::vector<CommandCase> cases = {
+        {"1Bob\r", name, text("Bob")},
+        {"1\r", name, text("")},
+        {"1" + std::string(40, 'x') + "\r", name, text(std::string(35, 'x'))},
+        {"2  Hdl \r", handle, text("  Hdl ")},
+        {"2" + std::string(36, 'y') + "\r", handle, text(std::string(35, 'y'))},
+        {"30\r", status, i16(0)},
+        {"37\r", status, i16(7)},
+        {"4   -7\r", fights, i16(-7)},
+        {"4abc\r", fights, {}},
+        {"5-1\r", armour_no, i16(-1)},
+        {"525\r", armour_no, i16(25)},
+        {"619\r", weapon_no, i16(19)},
+        {"742abc\r", hp, i16(42)},
+        {"8+5\r", maxhp, i16(5)},
+        {"9\r12\r", mp, i16(12)},
+        {"A300\r", maxmp, i16(300)},
+        {"a-300\r", maxmp, i16(-300)},
+        {"B1\r", gender, i16(1)},
+        {"b0\r", gender, i16(0)},
+        {"C1\r", level, i16(0)},
+        {"c0\r", level, i16(-1)},
+        {"C-32768\r", level, i16(32767)},
+        {"c50\r", level, i16(49)},
+        {"Cx\r", level, {}},
+        {"D40\r", att, i16(40)},
+        {"d-1\r", att, i16(-1)},
+        {"E41\r", def, i16(41)},
+        {"e32767\r", def, i16(32767)},
+        {"J4\r", player_class, i16(4)},
+        {"j7\r", player_class, i16(7)},
+        {"K3\r", room, i16(3)},
+        {"k9\r", room, i16(9)},
+        {"L30000\r", drank, i16(30000)},
+        {"l0\r", drank, i16(0)},
+        {"M6\r", potions, i16(6)},
+        {"m-6\r", potions, i16(-6)},
+        {"N12/31/99\r", lastplayed, text("12/31/99")},
+        {"n01/02/2003 long\r", lastplayed, text("01/02/2003 ")},
+        {"O100000\r", exp, u32(100000)},
+        {"o-1\r", exp, u32(4294967295u)},
+        {"P4294967295\r", bank, u32(4294967295u)},
+        {"p70000\r", bank, u32(70000)},
+        {"Q3000000000\r", hands, u32(3000000000u)},
+        {"q1\r", hands, u32(1)},
+        {"R1\r", base, i16(1)},
+        {"r0\r", base, i16(0)},
+        {"S100\r", baseatt, i16(100)},
+        {"s-100\r", baseatt, i16(-100)},
+        {"T200\r", basedef, i16(200)},
+        {"t-200\r", basedef, i16(-200)},
+        {"*Y", name, Bytes{0}},
+        {"*y", name, Bytes{0}},
+        {"*N", name, {}},
+        {"*n", name, {}},
+        {"*\r", name, {}},
+        {"*-", name, {}},
+    };
+    return cases;
+}
+
+// A player base whose slots all carry names and handles over the pattern.
+Bytes named_users() {
+    Bytes users = patterned(users_size, 7);
+    for (int s = 0; s < 250; ++s) {
+        put_text(users, name.at(s), "Player " + std::to_string(s));
+        put_text(users, handle.at(s), "Handle " + std::to_string(s));
+    }
+    return users;
+}
+
+Bytes expected_users(const Bytes& before, const CommandCase& c) {
+    if (c.expected.empty()) return before;
+    return with(before, c.field.at(command_slot), c.expected);
+}
+
+TEST(PlayerCommands, EachKeyChangesExactlyItsFieldOfTheSlot) {
+    for (const CommandCase& c : command_cases()) {
+        SCOPED_TRACE(c.keys);
+        Images images = content_images();
+        images.users = named_users();
+        SetupState state;
+        load_images(state, images);
+        ScriptedConsole console(to_command_slot + c.keys + "-");
+        player_editor(console, state);
+
+        EXPECT_TRUE(console.script_done());
+        EXPECT_EQ(image_of(state.records.userbase), expected_users(images.users, c));
+        // Drawn on entry, after each step and after the command.
+        EXPECT_EQ(console.clears(), command_slot + 2);
+        EXPECT_EQ(state.counter, command_slot);
+    }
+}
+
+TEST(PlayerCommands, EachKeyChangesUsersDatAfterQuit) {
+    for (const CommandCase& c : command_cases()) {
+        SCOPED_TRACE(c.keys);
+        GameDir dir;
+        const Bytes users = named_users();
+        write_file(dir / "users.dat", users);
+        SetupState state;
+        ScriptedConsole console("P" + to_command_slot + c.keys + "-Q");
+        run_embsetup(console, state);
+
+        EXPECT_TRUE(console.script_done());
+        EXPECT_EQ(read_file(dir / "users.dat"), expected_users(users, c));
+    }
+}
+
+struct PromptCase {
+    char key;
+    std::string prompt;
+};
+
+TEST(PlayerCommands, EntriesPromptOneBlankRowBelowTheScreenPrompt) {
+    const std::vector<PromptCase> cases = {
+        {'1', "New name? "},
+        {'2', "New handle? "},
+        {'3', "Should player be dead <0> or alive <anything else> ? "},
+        {'4', "New fights? "},
+        {'7', "New HP? "},
+        {'8', "New max HP? "},
+        {'9', "New MP? "},
+        {'A', "New max MP? "},
+        {'B', "Is player male <0> or female <anything else> ? "},
+        {'C', "New level? "},
+        {'D', "New strength? "},
+        {'E', "New defense? "},
+        {'L', "How much did player drink today? <0> None <30000> Can't drink anymore "},
+        {'M', "New potions? "},
+        {'N', "When did player last play? (in form MM/DD/YY) "},
+        {'O', "New experience? "},
+        {'P', "New gold in bank? "},
+        {'Q', "New gold in hands? "},
+        {'R', "Does player have a base? <0> No <1> Yes "},
+        {'S', "Base's new attack strength? "},
+        {'T', "Base's new defense strength? "},
+        {'*', "Delete this player? "},
+    };
+    for (const PromptCase& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        SetupState state;
+        load_images(state, fixture_images());
+        ScriptedConsole console(std::string(1, c.key));
+        run_until_waiting(console, state);
+
+        EXPECT_EQ(console.row(23), "What would you like to do?");
+        EXPECT_EQ(console.row(24), "");
+        EXPECT_EQ(console.row(25) + " ", c.prompt);
+        EXPECT_EQ(console.wherey(), 25);
+        EXPECT_EQ(console.screen().cursor_x(), static_cast<int>(c.prompt.size()));
+        EXPECT_EQ(console.clears(), 1);
+    }
+}
+
+// The screen rows of the fixture slot, before any command.
+std::vector<std::string> fixture_screen() {
+    SetupState state;
+    load_images(state, fixture_images());
+    state.counter = fixture_slot;
+    ScriptedConsole console;
+    run_until_waiting(console, state);
+    return console.rows();
+}
+
+std::vector<std::string> rows_waiting_after(const std::string& keys) {
+    SetupState state;
+    load_images(state, fixture_images());
+    state.counter = fixture_slot;
+    ScriptedConsole console(keys);
+    run_until_waiting(console, state);
+    return console.rows();
+}
+
+TEST(PlayerListings, ArmourListingScrollsAndWaitsOnTheBottomRow) {
+    std::vector<std::string> expected = {"What would you like to do?", "", "<-1> No Armour"};
+    for (int i = 0; i < 20; ++i)
+        expected.push_back("<" + std::to_string(i) + "> Armour " + std::to_string(i));
+    expected[3 + 3] = "<3>";
+    expected[3 + 7] = "<7> Shimmering Mithril Chainmail!";
+    expected.push_back("");
+    expected.push_back("New armour?");
+    EXPECT_EQ(rows_waiting_after("5"), expected);
+}
+
+TEST(PlayerListings, WeaponListingScrollsAndWaitsOnTheBottomRow) {
+    std::vector<std::string> expected = {"What would you like to do?", "", "<-1> No Weapon"};
+    for (int i = 0; i < 19; ++i)
+        expected.push_back("<" + std::to_string(i) + "> Weapon " + std::to_string(i));
+    expected.push_back("<19> Vorpal Blade");
+    expected.push_back("");
+    expected.push_back("New weapon?");
+    EXPECT_EQ(rows_waiting_after("6"), expected);
+}
+
+TEST(PlayerListings, ClassListingFollowsThePromptRowWithoutHeading) {
+    const std::vector<std::string> screen = fixture_screen();
+    std::vector<std::string> expected(screen.begin() + 5, screen.begin() + 23);  // scrolled by 5
+    for (const char* row :
+         {"<0> Warrior", "<1> Mage", "<2>", "<3> Thief", "<4> Paladin", "", "New class number?"})
+        expected.push_back(row);
+    for (const char key : {'J', 'j'}) EXPECT_EQ(rows_waiting_after(std::string(1, key)), expected);
+}
+
+TEST(PlayerListings, RoomListingStartsWithABlankBeforeItsNumber) {
+    const std::vector<std::string> screen = fixture_screen();
+    std::vector<std::string> expected(screen.begin() + 4, screen.begin() + 23);  // scrolled by 4
+    for (const char* row :
+         {"", " <0> No room", "<1> Pallet", "<2> Normal room", "<3> Honeymoon suite", "Which one?"})
+        expected.push_back(row);
+    for (const char key : {'K', 'k'}) EXPECT_EQ(rows_waiting_after(std::string(1, key)), expected);
+}
+
+TEST(PlayerListings, EntryAfterAListingStoresAndRedraws) {
+    SetupState state;
+    load_images(state, fixture_images());
+    state.counter = fixture_slot;
+    ScriptedConsole console("67\r");
+    run_until_waiting(console, state);
+    EXPECT_EQ(console.row(7), columns("<5> Armour: None", "<6> Weapon: Weapon 7"));
+    EXPECT_EQ(console.clears(), 2);
+}
+
+TEST(PlayerEditor, KeysOutsideTheTableNeitherPrintNorRedraw) {
+    const std::vector<std::string> screen = fixture_screen();
+    SetupState state;
+    load_images(state, fixture_images());
+    state.counter = fixture_slot;
+    ScriptedConsole console("FGUz0+HIVWXYZfghiuvwxyz _=/\r");
+    for (const Key key : {key_escape, key_up, key_function_1}) console.push_key(key);
+    run_until_waiting(console, state);
+
+    EXPECT_EQ(console.clears(), 1);
+    EXPECT_EQ(console.rows(), screen);
+    EXPECT_EQ(console.wherey(), screen_prompt_row);
+    EXPECT_EQ(console.screen().cursor_x(), static_cast<int>(screen_prompt.size()));
+    EXPECT_EQ(image_of(state.records.userbase), fixture_images().users);
+}
+
+TEST(PlayerEditor, StepsStopAtSlots0And249) {
+    Images images = fixture_images();
+    put_text(images.users, name.at(0), "First Player");
+    put_text(images.users, name.at(248), "Second Last");
+    put_text(images.users, name.at(249), "Last Player");
+    for (const int slot : {0, 248, 249}) put_text(images.users, handle.at(slot), "h");
+    put_i16(images.users, potions.at(249), 1234);  // the two bytes just before the names
+
+    SetupState state;
+    load_images(state, images);
+    ScriptedConsole at_first("<,");
+    run_until_waiting(at_first, state);
+    EXPECT_EQ(state.counter, 0);
+    EXPECT_EQ(at_first.clears(), 3);
+    EXPECT_EQ(at_first.row(3), "Current Player Number: 0");
+    EXPECT_EQ(at_first.row(5).substr(0, 29), "<1> Player Name: First Player");
+
+    ScriptedConsole to_last(std::string(249, '>') + ".>");
+    run_until_waiting(to_last, state);
+    EXPECT_EQ(state.counter, 249);
+    EXPECT_EQ(to_last.clears(), 252);
+    EXPECT_EQ(to_last.row(3), "Current Player Number: 249");
+    EXPECT_EQ(to_last.row(5).substr(0, 28), "<1> Player Name: Last Player");
+    EXPECT_EQ(to_last.row(12).substr(39), "<M> Potions: 1234");
+
+    ScriptedConsole back(",");
+    run_until_waiting(back, state);
+    EXPECT_EQ(back.row(3), "Current Player Number: 248");
+    EXPECT_EQ(back.row(5).substr(0, 28), "<1> Player Name: Second Last");
+    EXPECT_EQ(image_of(state.records.userbase), images.users);
+}
+
+TEST(PlayerEditor, DeletedSlotKeepsItsValuesAndCanBeNamedAgain) {
+    SetupState state;
+    load_images(state, fixture_images());
+    state.counter = fixture_slot;
+    ScriptedConsole console("*y");
+    run_until_waiting(console, state);
+    std::vector<std::string> expected = fixture_screen();
+    expected[4] = columns("<1> Player Name: Deleted Player", "<2> Player Handle: Stormcrow");
+    EXPECT_EQ(console.rows(), expected);
+
+    // The other 35 bytes of the name are still there behind the zero byte.
+    const Bytes after = image_of(state.records.userbase);
+    EXPECT_EQ(get_text(after, name.at(fixture_slot) + 1, 35), "Leading Blank");
+
+    ScriptedConsole again("1Renamed\r");
+    run_until_waiting(again, state);
+    expected[4] = columns("<1> Player Name: Renamed", "<2> Player Handle: Stormcrow");
+    EXPECT_EQ(again.rows(), expected);
+}
+
+TEST(PlayerEditor, LeavesUntouchedTheFieldsItNeverShows) {
+    const Images images = fixture_images();
+    SetupState state;
+    load_images(state, images);
+    ScriptedConsole console(to_command_slot +
+                            "1Name\r2Handle\r30\r41\r52\r63\r74\r85\r96\rA7\rB8\rC9\rD10\rE11\r"
+                            "J1\rK2\rL3\rM4\rN01/01/01\rO5\rP6\rQ7\rR1\rS8\rT9\r*y" +
+                            std::string(250, '<') + std::string(250, '>') + "-");
+    player_editor(console, state);
+    ASSERT_TRUE(console.script_done());
+
+    const Bytes after = image_of(state.records.userbase);
+    const Bytes& before = images.users;
+    for (const Field& untouched : {startatt, addatt, startdef, adddef}) {
+        SCOPED_TRACE(untouched.offset);
+        EXPECT_TRUE(std::equal(before.begin() + untouched.offset,
+                               before.begin() + untouched.offset + 500,
+                               after.begin() + untouched.offset));
+    }
+    EXPECT_EQ(get_i16(after, num_players.offset), get_i16(before, num_players.offset));
+    EXPECT_TRUE(std::equal(before.begin() + player_no.offset,
+                           before.begin() + player_no.offset + 500,
+                           after.begin() + player_no.offset));
+    // ... and the session did reach every other field.
+    EXPECT_EQ(get_i16(after, basedef.at(command_slot)), 9);
+    EXPECT_EQ(after[name.at(command_slot)], 0);
+}
+
+// '-' leaves, and P opens the editor on slot 0 again: three steps reach
+// slot 3, with the strength entered before still in place.
+TEST(PlayerEditor, ReopensOnSlot0WithTheChangesInPlace) {
+    GameDir dir;
+    write_file(dir / "users.dat", named_users());
+    SetupState state;
+    ScriptedConsole console("P>>>D40\r-P>>>");
+    EXPECT_THROW(run_embsetup(console, state), std::logic_error);
+    EXPECT_EQ(console.row(3), "Current Player Number: 3");
+    EXPECT_EQ(console.row(5).substr(0, 25), "<1> Player Name: Player 3");
+    EXPECT_EQ(console.row(10).substr(0, 16), "<D> Strength: 40");
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+#include "setup/reset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "setup/program.h"
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+#include "tests/support/tmux.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t users_size = 36002;
+constexpr std::size_t converse_size = 840;
+constexpr std::size_t name_offset = 10502;
+constexpr std::size_t handle_offset = 19502;
+constexpr std::size_t name_width = 36;
+constexpr int prompt_row = 14;  // the main menu's "What will you do? "
+
+const char* const question = "Do you wish to reset the player base of Embrith? ";
+
+// Bytes that differ from offset to offset, so a stray write shows.
+Bytes patterned(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return bytes;
+}
+
+// A player base whose 250 slots all have a name and a handle.
+Bytes populated_users() {
+    Bytes users = patterned(users_size, 7);
+    for (std::size_t s = 0; s < 250; ++s) {
+        put_text(users, name_offset + name_width * s, "Player " + std::to_string(s));
+        put_text(users, handle_offset + name_width * s, "Handle " + std::to_string(s));
+    }
+    return users;
+}
+
+Bytes populated_converse() {
+    Bytes converse = patterned(converse_size, 3);
+    put_text(converse, 0, "Welcome to the bar");
+    return converse;
+}
+
+template <typename Record>
+void load_image(Record& record, const Bytes& image) {
+    ASSERT_EQ(image.size(), sizeof record);
+    std::memcpy(&record, image.data(), image.size());
+}
+
+template <typename Record>
+Bytes image_of(const Record& record) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    return Bytes(bytes, bytes + sizeof record);
+}
+
+using Files = std::map<std::string, Bytes>;
+
+// Every entry of a directory and its bytes.
+Files snapshot(const fs::path& directory) {
+    Files files;
+    for (const auto& entry : fs::directory_iterator(directory))
+        files[entry.path().filename().string()] = read_file(entry.path());
+    return files;
+}
+
+// What sets two directory snapshots apart, one file name a line; empty when
+// they are equal. Keeps a failure's message short where bytes differ.
+std::string differences(const Files& actual, const Files& expected) {
+    std::string report;
+    for (const auto& [name, bytes] : expected) {
+        const auto found = actual.find(name);
+        if (found == actual.end())
+            report += name + ": missing\n";
+        else if (found->second != bytes)
+            report += name + ": " + std::to_string(found->second.size()) + " bytes, differing\n";
+    }
+    for (const auto& entry : actual)
+        if (!expected.contains(entry.first)) report += entry.first + ": should not be there\n";
+    return report;
+}
+
+void put_files(const GameDir& dir, const std::vector<std::string>& names) {
+    for (const std::string& name : names) write_file(dir / name, patterned(64, name.size()));
+}
+
+// The console as the main menu leaves it: the cursor behind its prompt.
+void show_menu_prompt(ScriptedConsole& console) {
+    console.gotoxy(1, prompt_row);
+    console.printf("What will you do? ");
+}
+
+struct ResetRun {
+    GameDir dir;
+    ScriptedConsole console;
+    SetupState state;
+
+    ResetRun() {
+        load_image(state.records.userbase, populated_users());
+        load_image(state.records.converse, populated_converse());
+        show_menu_prompt(console);
+    }
+};
+
+// users.dat and converse.dat with players and lines; the other five data
+// files with bytes of their own.
+void put_data_files(const GameDir& dir) {
+    write_file(dir / "users.dat", populated_users());
+    write_file(dir / "converse.dat", populated_converse());
+    write_file(dir / "config.dat", patterned(98, 1));
+    write_file(dir / "monsters.dat", patterned(5100, 2));
+    write_file(dir / "weapons.dat", patterned(720, 4));
+    write_file(dir / "armour.dat", patterned(720, 5));
+    write_file(dir / "clas.dat", patterned(155, 6));
+}
+
+Bytes with_names_emptied(Bytes users) {
+    for (std::size_t s = 0; s < 250; ++s) users.at(name_offset + name_width * s) = 0;
+    return users;
+}
+
+const std::vector<std::string> game_files = {"message.0",   "message.7",    "MESSAGE.8",
+                                             "message.249", "converse.dat", "news.dat"};
+const std::vector<std::string> other_files = {"message.07", "message.250", "MESSAGE.07",
+                                              "message.x", "news.dat.bak"};
+
+}  // namespace
+
+TEST(ResetTest, ARefusalChangesNothingAndReturns) {
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        bool asks_second;
+    };
+    const Case cases[] = {
+        {"first n", {'n'}, false},
+        {"first Enter", {key_enter}, false},
+        {"first x", {'x'}, false},
+        {"first arrow key", {key_up}, false},
+        {"first N", {'N'}, false},
+        {"y then N", {'y', 'N'}, true},
+        {"Y then Enter", {'Y', key_enter}, true},
+        {"y then space", {'y', ' '}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRun run;
+        put_files(run.dir, game_files);
+        put_files(run.dir, other_files);
+        const auto files_before = snapshot(run.dir.path());
+        const Bytes users_before = image_of(run.state.records.userbase);
+        const Bytes converse_before = image_of(run.state.records.converse);
+        for (const Key key : c.keys) run.console.push_key(key);
+
+        reset_player_base(run.console, run.state);
+
+        EXPECT_TRUE(run.console.script_done());
+        EXPECT_EQ(differences(snapshot(run.dir.path()), files_before), "");
+        EXPECT_EQ(image_of(run.state.records.userbase), users_before);
+        EXPECT_EQ(image_of(run.state.records.converse), converse_before);
+        EXPECT_FALSE(run.state.converse_deleted);
+        EXPECT_EQ(run.console.row(prompt_row + 1), "");
+        // Rows are compared without trailing blanks: a blank or no echo ends them.
+        EXPECT_TRUE(run.console.row(prompt_row + 2)
+                        .starts_with("Do you wish to reset the player base of Embrith?"));
+        const std::string second = run.console.row(prompt_row + 3);
+        if (c.asks_second) {
+            EXPECT_TRUE(second.starts_with("Are you sure?")) << second;
+        } else {
+            EXPECT_EQ(second, "");
+        }
+        for (const std::string& row : run.console.rows())
+            EXPECT_EQ(row.find("Done..."), std::string::npos);
+    }
+}
+
+TEST(ResetTest, ConfirmedResetDeletesTheGameFilesAndNothingElse) {
+    ResetRun run;
+    put_files(run.dir, game_files);
+    put_files(run.dir, other_files);
+    auto kept = snapshot(run.dir.path());
+    for (const std::string& name : game_files) kept.erase(name);
+    run.console.push_keys("Yyk");
+
+    reset_player_base(run.console, run.state);
+
+    EXPECT_TRUE(run.console.script_done());
+    EXPECT_EQ(differences(snapshot(run.dir.path()), kept), "");
+    EXPECT_TRUE(run.state.converse_deleted);
+}
+
+TEST(ResetTest, ScreenBelowThePromptRowByRow) {
+    // No game file at all: the reset runs through just the same.
+    ResetRun run;
+    run.console.push_keys("yYq");
+
+    reset_player_base(run.console, run.state);
+
+    std::vector<std::string> expected(ScriptedConsole::test_rows, "");
+    const auto row = [&expected](int y) -> std::string& { return expected.at(y - 1); };
+    row(prompt_row) = "What will you do?";
+    row(prompt_row + 2) = std::string(question) + "y";
+    row(prompt_row + 3) = "Are you sure? Y";
+    row(prompt_row + 4) = "Done...";
+    row(prompt_row + 5) = "Press a key...";
+    EXPECT_EQ(run.console.rows(), expected);
+    EXPECT_EQ(run.console.wherey(), prompt_row + 5);
+    EXPECT_EQ(run.console.screen().cursor_x() + 1, 15);
+    EXPECT_TRUE(run.console.script_done());
+}
+
+TEST(ResetTest, EmptiesOnlyTheNamesFirstBytesAndTheConversation) {
+    ResetRun run;
+    const Bytes users_before = image_of(run.state.records.userbase);
+    run.console.push_keys("YY\r");
+
+    reset_player_base(run.console, run.state);
+
+    EXPECT_EQ(image_of(run.state.records.userbase), with_names_emptied(users_before));
+    EXPECT_EQ(image_of(run.state.records.converse), Bytes(converse_size, 0));
+}
+
+TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
+    ASSERT_TRUE(can_run_as_nobody()) << "cannot drop privileges to uid 65534 for this test";
+    GameDir dir;
+    put_data_files(dir);
+    put_files(dir, {"message.0", "MESSAGE.7", "news.dat", "message.250"});
+    const auto files_before = snapshot(dir.path());
+    dir.open_to_everyone();
+    // Files that may be written in a directory where nothing may be deleted.
+    fs::permissions(dir.path(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.as_nobody = true;
+    // The console goes away at "Press a key...", so the screen still shows
+    // the reset when the program saves and ends.
+    const ProcessResult result = run_process(test_tool("reset_tool"), {"RYy"}, options);
+
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const std::string expected_rows = "What will you do?\n\n" + std::string(question) + "Y\n" +
+                                      "Are you sure? y\n"
+                                      "Could not delete message.0: Permission denied\n"
+                                      "Could not delete MESSAGE.7: Permission denied\n"
+                                      "Could not delete converse.dat: Permission denied\n"
+                                      "Could not delete news.dat: Permission denied\n"
+                                      "Done...\n"
+                                      "Press a key...\n";
+    EXPECT_NE(result.out.find(expected_rows), std::string::npos) << result.out;
+
+    // The files that stayed keep their bytes; the names still reach users.dat
+    // and the emptied conversation is saved over the converse.dat that stayed.
+    auto expected_files = files_before;
+    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
+    expected_files["converse.dat"] = Bytes(converse_size, 0);
+    EXPECT_EQ(differences(snapshot(dir.path()), expected_files), "");
+}
+
+// The whole program on the test console, in a directory of players with
+// message files, news and a conversation.
+struct ProgramRun {
+    GameDir dir;
+    ScriptedConsole console;
+    SetupState state;
+
+    ProgramRun() {
+        put_data_files(dir);
+        put_files(dir, game_files);
+        put_files(dir, other_files);
+    }
+    RunReport run(std::string_view keys) {
+        console.push_keys(keys);
+        return run_embsetup(console, state);
+    }
+};
+
+TEST(ResetTest, ResetThenQuitLeavesConverseDatAbsentUntilTheNextStart) {
+    ProgramRun program;
+    const auto files_before = snapshot(program.dir.path());
+
+    const RunReport report = program.run("RYy Q");
+
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_TRUE(report.messages.empty());
+    auto expected_files = files_before;
+    for (const std::string& name : game_files) expected_files.erase(name);
+    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
+    EXPECT_EQ(differences(snapshot(program.dir.path()), expected_files), "");
+
+    ScriptedConsole next_console("Q");
+    SetupState next_state;
+    run_embsetup(next_console, next_state);
+    EXPECT_EQ(read_file(program.dir / "converse.dat"), Bytes(converse_size, 0));
+}
+
+TEST(ResetTest, AConversationTypedAfterTheResetIsSaved) {
+    ProgramRun program;
+
+    const RunReport report = program.run("RYy B1hello\rRQ");
+
+    EXPECT_EQ(report.exit_status, 0);
+    Bytes expected(converse_size, 0);
+    put_text(expected, 0, "hello");
+    EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
+}
+
+// Keeps the player editor's name row each time a key is read on its screen.
+class NameRowRecorder : public ScriptedConsole {
+  public:
+    using ScriptedConsole::ScriptedConsole;
+    std::map<std::string, std::string> name_rows;  // by "Current Player Number: %d"
+
+  protected:
+    Key read_key() override {
+        if (row(1) == "Player Editor") name_rows[row(3)] = row(5);
+        return ScriptedConsole::read_key();
+    }
+};
+
+TEST(ResetTest, ThePlayerEditorShowsEverySlotDeletedWithItsOldHandle) {
+    GameDir dir;
+    put_data_files(dir);
+    NameRowRecorder console("RYy P" + std::string(249, '>') + "-Q");
+    SetupState state;
+
+    run_embsetup(console, state);
+
+    std::map<std::string, std::string> expected;
+    for (int s = 0; s < 250; ++s) {
+        std::string name_row = "<1> Player Name: Deleted Player";
+        name_row.resize(39, ' ');
+        expected["Current Player Number: " + std::to_string(s)] =
+            name_row + "<2> Player Handle: Handle " + std::to_string(s);
+    }
+    EXPECT_EQ(console.name_rows, expected);
+}
+
+TEST(ResetTest, ResetThenQuitInARealTerminal) {
+    if (!fs::exists(built_program("embsetup"))) GTEST_SKIP() << "embsetup is not built";
+    GameDir dir;
+    put_data_files(dir);
+    put_files(dir, game_files);
+    put_files(dir, other_files);
+    const auto files_before = snapshot(dir.path());
+    TmuxOptions options;
+    options.directory = dir.path();
+    TmuxSession pane({built_program("embsetup").string()}, options);
+    ASSERT_TRUE(pane.wait_for_row(prompt_row, "What will you do?")) << pane.dump();
+
+    pane.send_text("RYy");
+    ASSERT_TRUE(pane.wait_for_row(prompt_row + 5, "Press a key...")) << pane.dump();
+    EXPECT_EQ(pane.row(prompt_row + 1), "");
+    EXPECT_EQ(pane.row(prompt_row + 2), std::string(question) + "Y");
+    EXPECT_EQ(pane.row(prompt_row + 3), "Are you sure? y");
+    EXPECT_EQ(pane.row(prompt_row + 4), "Done...");
+    EXPECT_EQ(pane.cursor_y(), prompt_row + 5);
+    EXPECT_EQ(pane.cursor_x(), 15);
+
+    pane.send_text(" ");
+    ASSERT_TRUE(pane.wait_for_row(prompt_row + 5, "")) << pane.dump();
+    pane.send_text("Q");
+    ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+    EXPECT_EQ(pane.exit_status(), 0) << pane.error_output();
+
+    auto expected_files = files_before;
+    for (const std::string& name : game_files) expected_files.erase(name);
+    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
+    EXPECT_EQ(differences(snapshot(dir.path()), expected_files), "");
+}

@@ -1,0 +1,150 @@
+// Drives the whole setup program on the scripted console in a test's game
+// directory, and the walkthrough that every editor's test runs: a table of
+// keys typed in the editor, the screen row they change and the bytes they
+// leave in the editor's file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "setup/program.h"
+#include "tests/support/game_dir.h"
+
+namespace session {
+
+inline constexpr std::size_t users_size = 36002;
+inline constexpr std::size_t config_size = 98;
+inline constexpr std::size_t monsters_size = 5100;
+inline constexpr std::size_t weapons_size = 720;
+inline constexpr std::size_t armour_size = 720;
+inline constexpr std::size_t converse_size = 840;
+inline constexpr std::size_t clas_size = 155;
+
+// Bytes that differ from offset to offset, so a stray write shows.
+inline Bytes patterned(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return bytes;
+}
+
+// Little-endian images of values, and a text with its zero byte.
+inline Bytes le16(std::int16_t value) {
+    Bytes bytes(2);
+    put_i16(bytes, 0, value);
+    return bytes;
+}
+inline Bytes le32(std::uint32_t value) {
+    Bytes bytes(4);
+    put_u32(bytes, 0, value);
+    return bytes;
+}
+inline Bytes text0(const std::string& text) {
+    Bytes bytes(text.size() + 1);
+    put_text(bytes, 0, text);
+    return bytes;
+}
+
+inline Bytes with_bytes(Bytes file, std::size_t offset, const Bytes& bytes) {
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+    return file;
+}
+
+// Runs the program in the current directory until the script ends the way
+// it says (Q, or the end of input that the test pushed).
+inline RunReport run_program(ScriptedConsole& console) {
+    SetupState state;
+    return run_embsetup(console, state);
+}
+
+struct FixtureFile {
+    std::string name;
+    Bytes bytes;
+};
+
+// One step of an editor's walkthrough, typed right after the editor opened.
+struct FieldCase {
+    std::string keys;    // cursor steps, the field key and the typed line
+    int row;             // the row that shows the field
+    std::string shown;   // that row on the redrawn screen (trailing blanks aside)
+    std::size_t offset;  // where the field's value lies in the file
+    Bytes bytes;         // the value's bytes there after the session; none: no change
+};
+
+// A row as ScriptedConsole::row gives it: without trailing blanks.
+inline std::string trimmed(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+// Each case on its own: the editor's key, the case's keys, then the end of
+// input, which saves. The row shows the value, and the file differs from its
+// fixture in the case's bytes only.
+inline void expect_each_field_case(Key editor_key, const std::vector<FixtureFile>& fixtures,
+                                   const std::vector<FieldCase>& cases) {
+    const FixtureFile& edited = fixtures.front();
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE("keys: " + c.keys);
+        GameDir dir;
+        for (const FixtureFile& f : fixtures) write_file(dir / f.name, f.bytes);
+        ScriptedConsole console;
+        console.push_key(editor_key);
+        console.push_keys(c.keys);
+        console.push_end_of_input();
+        const RunReport report = run_program(console);
+
+        EXPECT_EQ(console.row(c.row), trimmed(c.shown));
+        EXPECT_EQ(read_file(dir / edited.name), with_bytes(edited.bytes, c.offset, c.bytes));
+        EXPECT_EQ(report.exit_status, 0);
+    }
+}
+
+// All cases in one session, the editor left with R and entered again before
+// each, then Q: the file holds every case's bytes and nothing else changed.
+inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureFile>& fixtures,
+                                      const std::vector<FieldCase>& cases) {
+    GameDir dir;
+    for (const FixtureFile& f : fixtures) write_file(dir / f.name, f.bytes);
+    Bytes expected = fixtures.front().bytes;
+    ScriptedConsole console;
+    for (const FieldCase& c : cases) {
+        console.push_key(editor_key);
+        console.push_keys(c.keys);
+        console.push_key('r');
+        expected = with_bytes(expected, c.offset, c.bytes);
+    }
+    console.push_key('Q');
+    const RunReport report = run_program(console);
+
+    EXPECT_TRUE(console.script_done());
+    EXPECT_EQ(read_file(dir / fixtures.front().name), expected);
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// The editor opened, then keys that are not in its table: nothing is drawn
+// again and the screen stays as the editor drew it.
+inline void expect_keys_ignored(Key editor_key, const std::string& ignored) {
+    GameDir dir;
+    ScriptedConsole opened;
+    opened.push_key(editor_key);
+    opened.push_end_of_input();
+    run_program(opened);
+
+    ScriptedConsole console;
+    console.push_key(editor_key);
+    console.push_keys(ignored);
+    for (const Key special : {key_up, key_function_1, key_escape}) console.push_key(special);
+    console.push_end_of_input();
+    run_program(console);
+
+    EXPECT_EQ(console.clears(), opened.clears());
+    EXPECT_EQ(console.rows(), opened.rows());
+    EXPECT_EQ(console.screen().cursor_x(), opened.screen().cursor_x());
+    EXPECT_EQ(console.screen().cursor_y(), opened.screen().cursor_y());
+}
+
+}  // namespace session

@@ -1,0 +1,113 @@
+// The demo world generator as a real process: seven files of the right
+// sizes, a world whose cross-references hold, and never a file written over.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+
+namespace {
+
+const std::map<std::string, std::size_t> file_sizes = {
+    {"users.dat", 36002}, {"config.dat", 98}, {"monsters.dat", 5100}, {"weapons.dat", 720},
+    {"armour.dat", 720},  {"clas.dat", 155},  {"converse.dat", 840},
+};
+
+ProcessResult make_demo_world(const GameDir& dir) {
+    return run_process(built_program("make_demo_world"), {(dir / "demo").string()});
+}
+
+}  // namespace
+
+TEST(DemoWorld, WritesAWorldWhoseReferencesHold) {
+    GameDir dir;
+    const ProcessResult result = make_demo_world(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const auto& [name, size] : file_sizes)
+        EXPECT_EQ(read_file(dir / "demo" / name).size(), size) << name;
+
+    const Bytes users = read_file(dir / "demo/users.dat");
+    const Bytes armour = read_file(dir / "demo/armour.dat");
+    const Bytes weapons = read_file(dir / "demo/weapons.dat");
+    const Bytes clas = read_file(dir / "demo/clas.dat");
+    const Bytes monsters = read_file(dir / "demo/monsters.dat");
+    const Bytes converse = read_file(dir / "demo/converse.dat");
+    const Bytes config = read_file(dir / "demo/config.dat");
+
+    // Players with handles, each wearing, carrying and being things that exist.
+    int players = 0;
+    for (int s = 0; s < 250; ++s) {
+        if (get_text(users, 10502 + 36 * s, 36).empty()) continue;
+        SCOPED_TRACE("slot " + std::to_string(s));
+        ++players;
+        EXPECT_FALSE(get_text(users, 19502 + 36 * s, 36).empty()) << "no handle";
+        const int armour_no = get_i16(users, 1502 + 2 * s);
+        const int weapon_no = get_i16(users, 2002 + 2 * s);
+        const int class_no = get_i16(users, 8502 + 2 * s);
+        if (armour_no != -1) {
+            ASSERT_TRUE(armour_no >= 0 && armour_no < 20);
+            EXPECT_FALSE(get_text(armour, 30 * armour_no, 30).empty());
+        }
+        if (weapon_no != -1) {
+            ASSERT_TRUE(weapon_no >= 0 && weapon_no < 20);
+            EXPECT_FALSE(get_text(weapons, 30 * weapon_no, 30).empty());
+        }
+        ASSERT_TRUE(class_no >= 0 && class_no < 5);
+        EXPECT_LE(get_i16(users, 3002 + 2 * s), get_i16(users, 2502 + 2 * s)) << "hp above max";
+        EXPECT_LE(get_i16(users, 4002 + 2 * s), get_i16(users, 3502 + 2 * s)) << "mp above max";
+    }
+    EXPECT_GE(players, 3);
+
+    // The five classes are named; every level has monsters.
+    for (int c = 0; c < 5; ++c) EXPECT_FALSE(get_text(clas, 15 * c, 15).empty()) << c;
+    for (int level = 0; level < 10; ++level) {
+        EXPECT_FALSE(get_text(monsters, 300 * level, 20).empty()) << "level " << level + 1;
+        EXPECT_GT(get_i16(monsters, 3000 + 30 * level), 0) << "hp on level " << level + 1;
+    }
+    // Armours and weapons have prices.
+    EXPECT_GT(get_u32(armour, 640), 0u);
+    EXPECT_GT(get_u32(weapons, 640), 0u);
+
+    // Every bar line is said by a player who has a name and a handle.
+    int lines = 0;
+    for (int i = 0; i < 20; ++i) {
+        if (get_text(converse, 40 * i, 40).empty()) continue;
+        ++lines;
+        const int slot = get_i16(converse, 800 + 2 * i);
+        ASSERT_TRUE(slot >= 0 && slot < 250) << "line " << i;
+        EXPECT_FALSE(get_text(users, 10502 + 36 * slot, 36).empty()) << "line " << i;
+        EXPECT_FALSE(get_text(users, 19502 + 36 * slot, 36).empty()) << "line " << i;
+    }
+    EXPECT_GE(lines, 3);
+
+    // The demo board has a SysOp and a name of its own.
+    EXPECT_NE(get_text(config, 8, 30), "Sample SysOp");
+    EXPECT_FALSE(get_text(config, 8, 30).empty());
+    EXPECT_NE(get_text(config, 38, 30), "Sample BBS");
+    EXPECT_FALSE(get_text(config, 38, 30).empty());
+}
+
+TEST(DemoWorld, NeverWritesOverAnExistingFile) {
+    GameDir dir;
+    ASSERT_EQ(make_demo_world(dir).exit_status, 0);
+    Bytes users = read_file(dir / "demo/users.dat");
+    put_text(users, 10502, "Changed By Hand");
+    write_file(dir / "demo/users.dat", users);
+
+    const ProcessResult again = make_demo_world(dir);
+    EXPECT_EQ(again.exit_status, 1);
+    EXPECT_NE(again.err.find("make_demo_world: users.dat: File exists\n"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(read_file(dir / "demo/users.dat"), users);
+}
+
+TEST(DemoWorld, RefusesAMissingDirectoryArgument) {
+    GameDir dir;
+    const ProcessResult result = run_process(built_program("make_demo_world"), {});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "Usage: make_demo_world DIRECTORY\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}

@@ -1,0 +1,82 @@
+// Both programs as real processes: --help, --version and a refused argument
+// answer at once, with the right stream and status, and open no file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    int exit_status;
+    std::string out;  // a regular expression for the whole of standard output
+    std::string err;
+};
+
+std::vector<CommandLineCase> cases_for(const std::string& program) {
+    const std::string hint = "Try '" + program + " --help' for more information.\n";
+    const std::string version = program + " [0-9]+\\.[0-9]+\\.[0-9]+\n";
+    const std::string help = "Usage: " + program + " \\[--help \\| --version\\]\n(.|\n)*";
+    return {
+        {{"--version"}, 0, version, ""},
+        {{"--help"}, 0, help, ""},
+        {{"--version", "--help"}, 0, version, ""},
+        {{"foo"}, 2, "", program + ": unrecognized argument 'foo'\n" + hint},
+        {{"-h"}, 2, "", program + ": unrecognized argument '-h'\n" + hint},
+        {{"--help", "users.dat"}, 2, "", program + ": unrecognized argument 'users.dat'\n" + hint},
+        {{""}, 2, "", program + ": unrecognized argument ''\n" + hint},
+    };
+}
+
+void check_program(const std::string& program) {
+    for (const CommandLineCase& c : cases_for(program)) {
+        std::string command = program;
+        for (const std::string& arg : c.args) command += " '" + arg + "'";
+        SCOPED_TRACE(command);
+        GameDir dir;
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult result = run_process(built_program(program), c.args, options);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_TRUE(std::regex_match(result.out, std::regex(c.out))) << result.out;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "a file appeared in the working directory";
+    }
+}
+
+// The help says where the program works and names both options.
+void check_help_text(const std::string& program) {
+    GameDir dir;
+    const ProcessResult result = run_process(built_program(program), {"--help"});
+    EXPECT_NE(result.out.find("current directory"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  --help "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  --version "), std::string::npos) << result.out;
+    std::size_t start = 0;
+    while (start < result.out.size()) {
+        const std::size_t end = result.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the help ends without a line break";
+        EXPECT_LE(end - start, 80u) << "a help line is wider than the terminal";
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+TEST(CommandLine, Embupdat) {
+    check_program("embupdat");
+    check_help_text("embupdat");
+}
+
+TEST(CommandLine, Embsetup) {
+    if (!fs::exists(built_program("embsetup"))) GTEST_SKIP() << "embsetup is not built";
+    check_program("embsetup");
+    check_help_text("embsetup");
+}

@@ -1,0 +1,248 @@
+// embupdat run as a real process on users.dat fixtures: the bytes it changes,
+// the bytes it keeps, its output and its exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t users_size = 36002;
+constexpr std::size_t startatt_at = 5502;
+constexpr std::size_t att_at = 6002;
+constexpr std::size_t addatt_at = 6502;
+constexpr std::size_t names_at = 10502;
+
+const std::string success_output = "\n\nPlease wait... Processing...\nUpdate is finished!\n";
+const std::string failure_output = "\n\nPlease wait... Processing...\n";
+
+struct SlotCase {
+    const char* label;
+    int slot;
+    std::int16_t att, startatt, addatt;
+    std::int16_t att_after;
+};
+
+const std::vector<SlotCase> slot_cases = {
+    {"slot 0: 10 + 3 + 2", 0, 10, 3, 2, 15},
+    {"slot 5: 32767 + 1 wraps", 5, 32767, 0, 1, -32768},
+    {"slot 7: 20 - 5", 7, 20, 0, -5, 15},
+    {"slot 12, deleted: 4 higher like any other", 12, 7, 4, 0, 11},
+    {"slot 100: -32768 - 1 wraps", 100, -32768, -1, 0, 32767},
+    {"slot 249: the last elements of the arrays", 249, 100, -30, 7, 77},
+};
+
+// Every byte differs from its neighbours; player_att of every slot holds a
+// value of its own and both amounts are 0, but for the slots of the table.
+Bytes users_fixture(std::size_t size = users_size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    for (int s = 0; s < 250; ++s) {
+        const std::size_t at = 2 * static_cast<std::size_t>(s);
+        if (startatt_at + at + 2 <= size) put_i16(bytes, startatt_at + at, 0);
+        if (att_at + at + 2 <= size)
+            put_i16(bytes, att_at + at, static_cast<std::int16_t>(s * 3 - 400));
+        if (addatt_at + at + 2 <= size) put_i16(bytes, addatt_at + at, 0);
+    }
+    if (size < users_size) return bytes;
+    for (const SlotCase& c : slot_cases) {
+        const std::size_t at = 2 * static_cast<std::size_t>(c.slot);
+        put_i16(bytes, att_at + at, c.att);
+        put_i16(bytes, startatt_at + at, c.startatt);
+        put_i16(bytes, addatt_at + at, c.addatt);
+    }
+    bytes[names_at + 36 * 12] = 0;  // slot 12 is a deleted player
+    return bytes;
+}
+
+// What the pass must make of the fixture: the table's sums, every amount 0.
+Bytes after_one_pass(const Bytes& before) {
+    Bytes after = before;
+    for (int s = 0; s < 250; ++s) {
+        const std::size_t at = 2 * static_cast<std::size_t>(s);
+        put_i16(after, startatt_at + at, 0);
+        put_i16(after, addatt_at + at, 0);
+    }
+    for (const SlotCase& c : slot_cases)
+        put_i16(after, att_at + 2 * static_cast<std::size_t>(c.slot), c.att_after);
+    return after;
+}
+
+ProcessResult run_embupdat(const GameDir& dir, bool as_nobody = false) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.as_nobody = as_nobody;
+    return run_process(built_program("embupdat"), {}, options);
+}
+
+void expect_success(const ProcessResult& run) {
+    EXPECT_EQ(run.out, success_output);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(Embupdat, FoldsTheAmountsOfEverySlotAndKeepsEveryOtherByte) {
+    GameDir dir;
+    const Bytes before = users_fixture();
+    write_file(dir / "users.dat", before);
+    expect_success(run_embupdat(dir));
+
+    const Bytes after = read_file(dir / "users.dat");
+    ASSERT_EQ(after.size(), users_size);
+    for (const SlotCase& c : slot_cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t at = 2 * static_cast<std::size_t>(c.slot);
+        EXPECT_EQ(get_i16(after, att_at + at), c.att_after);
+        EXPECT_EQ(get_i16(after, startatt_at + at), 0);
+        EXPECT_EQ(get_i16(after, addatt_at + at), 0);
+    }
+    // Outside the three fields not one byte changed: the names, the defense
+    // fields (there is no defense pass) and everything else.
+    EXPECT_EQ(after, after_one_pass(before));
+}
+
+TEST(Embupdat, TwoRunsGiveTheSameFileAsOne) {
+    GameDir dir;
+    write_file(dir / "users.dat", users_fixture());
+    expect_success(run_embupdat(dir));
+    const Bytes once = read_file(dir / "users.dat");
+    expect_success(run_embupdat(dir));
+    EXPECT_EQ(read_file(dir / "users.dat"), once);
+    EXPECT_EQ(once, after_one_pass(users_fixture()));
+}
+
+TEST(Embupdat, CreatesAZeroUsersDatInAnEmptyDirectory) {
+    GameDir dir;
+    expect_success(run_embupdat(dir));
+    EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A short file: what lies beyond its end is 0 in the pass, and the file grows.
+TEST(Embupdat, GrowsAShortFileToTheRecordsSize) {
+    GameDir dir;
+    const std::size_t size = att_at + 100;  // slots 0..49 of player_att
+    Bytes before = users_fixture(size);
+    put_i16(before, att_at, 10);
+    put_i16(before, startatt_at, 3);
+    put_i16(before, startatt_at + 2 * 249, 4);  // its player_att lies beyond the end
+    write_file(dir / "users.dat", before);
+    expect_success(run_embupdat(dir));
+
+    const Bytes after = read_file(dir / "users.dat");
+    ASSERT_EQ(after.size(), users_size);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + startatt_at, after.begin()));
+    EXPECT_EQ(get_i16(after, att_at), 13);
+    EXPECT_EQ(get_i16(after, att_at + 2), get_i16(before, att_at + 2));
+    EXPECT_EQ(get_i16(after, att_at + 2 * 249), 4);
+    for (int s = 0; s < 250; ++s) EXPECT_EQ(get_i16(after, startatt_at + 2 * s), 0) << s;
+    Bytes rest(after.begin() + addatt_at, after.end());
+    EXPECT_EQ(rest, Bytes(users_size - addatt_at, 0));
+}
+
+TEST(Embupdat, KeepsTheTailOfALongFile) {
+    GameDir dir;
+    Bytes before = users_fixture();
+    Bytes tail(4000);
+    for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    before.insert(before.end(), tail.begin(), tail.end());
+    write_file(dir / "users.dat", before);
+    expect_success(run_embupdat(dir));
+
+    Bytes expected = after_one_pass(users_fixture());
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
+    GameDir dir;
+    write_file(dir / "USERS.DAT", users_fixture());
+    expect_success(run_embupdat(dir));
+    EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
+    EXPECT_FALSE(file_exists(dir / "users.dat"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// ------------------------------------------------------------- failures
+
+struct FailureCase {
+    const char* label;
+    bool as_nobody;
+    std::function<void(const GameDir&)> prepare;
+    const char* err;
+    std::function<void(const GameDir&)> check_disk;
+};
+
+void make_read_only(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+const std::vector<FailureCase>& failure_cases() {
+    static const std::vector<FailureCase> cases = {
+        {"read-only users.dat", true,
+         [](const GameDir& dir) {
+             write_file(dir / "users.dat", users_fixture());
+             dir.open_to_everyone();
+             make_read_only(dir / "users.dat");
+         },
+         "embupdat: users.dat: Permission denied\n",
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), users_fixture()); }},
+        {"unreadable users.dat", true,
+         [](const GameDir& dir) {
+             write_file(dir / "users.dat", users_fixture());
+             dir.open_to_everyone();
+             fs::permissions(dir / "users.dat", fs::perms::none);
+         },
+         "embupdat: users.dat: Permission denied\n"
+         "embupdat: users.dat: not written, since it could not be read\n",
+         [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), users_fixture()); }},
+        {"read-only directory without users.dat", true,
+         [](const GameDir& dir) {
+             dir.open_to_everyone();
+             fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+         },
+         "embupdat: users.dat: Permission denied\n"
+         "embupdat: users.dat: not written, since it could not be read\n",
+         [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
+        {"a directory named users.dat", false,
+         [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); },
+         "embupdat: users.dat: Is a directory\n"
+         "embupdat: users.dat: not written, since it could not be read\n",
+         [](const GameDir& dir) {
+             EXPECT_TRUE(fs::is_directory(dir / "users.dat"));
+             EXPECT_TRUE(fs::is_empty(dir / "users.dat"));
+         }},
+        {"users.dat a symlink to a full disk", false,
+         [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); },
+         "embupdat: users.dat: No space left on device\n",
+         [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full"); }},
+    };
+    return cases;
+}
+
+TEST(Embupdat, ReportsEachFailureWithItsFileAndReasonAndExitsWithOne) {
+    // As root, permissions stop nothing: those cases must really run as
+    // another user, or fail.
+    ASSERT_TRUE(can_run_as_nobody()) << "cannot run as uid 65534 through setpriv";
+    for (const FailureCase& c : failure_cases()) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        c.prepare(dir);
+        const ProcessResult run = run_embupdat(dir, c.as_nobody);
+        EXPECT_EQ(run.out, failure_output);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exit_status, 1);
+        c.check_disk(dir);
+    }
+}
+
+}  // namespace
