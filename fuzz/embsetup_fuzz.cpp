@@ -86,7 +86,8 @@ std::vector<std::string_view> split_input(std::string_view input) {
     while (parts.size() < game_files.size()) {
         const void* found = memmem(input.data(), input.size(), separator.data(), separator.size());
         if (!found) break;
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - input.data());
+        const auto length =
+            static_cast<std::size_t>(static_cast<const char*>(found) - input.data());
         parts.push_back(input.substr(0, length));
         input.remove_prefix(length + separator.size());
     }
@@ -125,7 +126,7 @@ bool file_content(std::string_view part, std::size_t record_size, std::string& c
 // The scripted console, checking at every key read that the cursor is on
 // the screen.
 class CheckedConsole : public ScriptedConsole {
-public:
+  public:
     void check_cursor() const {
         const Screen& s = screen();
         check(s.rows() == test_rows);
@@ -133,7 +134,7 @@ public:
         check(s.cursor_y() >= 0 && s.cursor_y() < s.rows());
     }
 
-protected:
+  protected:
     Key read_key() override {
         check_cursor();
         return ScriptedConsole::read_key();

@@ -8,14 +8,14 @@
 #include <string_view>
 
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     // Goes back to the directory it left and removes itself with its files.
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

@@ -214,6 +214,14 @@ TEST(TerminalConsole, AHangupEndsTheProgramAsAClosedConsole) {
                                                              "console_probe: closed (signal 0)\n"));
 }
 
+// A crash goes on to the handler that was there before the console: the
+// default one dies by the signal, AddressSanitizer's reports and exits 1.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int segv_status = 1;
+#else
+constexpr int segv_status = 128 + SIGSEGV;
+#endif
+
 // Ways out after which the terminal must be as it was before the program.
 TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
     struct WayOut {
@@ -229,7 +237,7 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
         {"SIGHUP alone", [](const TmuxSession& pane) { pane.signal_program(SIGHUP); }, 3,
          "console_probe: closed (signal 1)\n"},
         {"abort", [](const TmuxSession& pane) { pane.send_text("!"); }, 128 + SIGABRT, nullptr},
-        {"SIGSEGV", [](const TmuxSession& pane) { pane.signal_program(SIGSEGV); }, 128 + SIGSEGV,
+        {"SIGSEGV", [](const TmuxSession& pane) { pane.signal_program(SIGSEGV); }, segv_status,
          nullptr},
     };
     for (const WayOut& way : ways) {

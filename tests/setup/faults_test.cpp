@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,15 +100,31 @@ const std::vector<FaultCase> fault_cases = {
      [](const fs::path& dir) {
          for (const DataFile& file : data_files) write_file(dir / file.name, {});
      },
-     false, {}, {}, "", 0, files_grown_to_size},
+     false,
+     {},
+     {},
+     "",
+     0,
+     files_grown_to_size},
     {"ShortFilesKeepTheirBytesAndGrow",
      [](const fs::path& dir) {
          for (const DataFile& file : data_files)
              write_file(dir / file.name, session::patterned(file.size / 2, 7));
      },
-     false, {}, {}, "", 0, files_grown_to_size},
-    {"LongFilesKeepTheirTails", [](const fs::path& dir) { write_game(dir, 500); }, false, {}, {},
-     "", 0, no_change},
+     false,
+     {},
+     {},
+     "",
+     0,
+     files_grown_to_size},
+    {"LongFilesKeepTheirTails",
+     [](const fs::path& dir) { write_game(dir, 500); },
+     false,
+     {},
+     {},
+     "",
+     0,
+     no_change},
     {"ReadOnlyFilesLoadAndAreReportedAtSave",
      [](const fs::path& dir) {
          write_game(dir);
@@ -121,13 +138,25 @@ const std::vector<FaultCase> fault_cases = {
      },
      // converse.dat, opened for writing at load, is read read-only instead.
      {{"B", 4, "<1> Line Text: Welcome to the bar", "r"}},
-     lines(saved_names(), "Permission denied"), 1, no_change},
-    {"ReadOnlyDirectoryWithoutFilesCreatesNothing", [](const fs::path&) {}, true,
-     make_directory_read_only, {},
-     lines(loaded_names(), "Permission denied") + lines(saved_names(), not_written), 1,
+     lines(saved_names(), "Permission denied"),
+     1,
      no_change},
-    {"ReadOnlyDirectoryWithWritableFilesSavesThem", [](const fs::path& dir) { write_game(dir); },
-     true, make_directory_read_only, {}, "", 0, no_change},
+    {"ReadOnlyDirectoryWithoutFilesCreatesNothing",
+     [](const fs::path&) {},
+     true,
+     make_directory_read_only,
+     {},
+     lines(loaded_names(), "Permission denied") + lines(saved_names(), not_written),
+     1,
+     no_change},
+    {"ReadOnlyDirectoryWithWritableFilesSavesThem",
+     [](const fs::path& dir) { write_game(dir); },
+     true,
+     make_directory_read_only,
+     {},
+     "",
+     0,
+     no_change},
     {"DirectoriesInPlaceOfFilesAreNeverWritten",
      [](const fs::path& dir) {
          write_game(dir);
@@ -136,10 +165,13 @@ const std::vector<FaultCase> fault_cases = {
              fs::create_directory(dir / name);
          }
      },
-     false, {}, {},
+     false,
+     {},
+     {},
      lines({"users.dat", "converse.dat"}, "Is a directory") +
          lines({"users.dat", "converse.dat"}, not_written),
-     1, no_change},
+     1,
+     no_change},
     {"FullDiskIsReportedAndTheLinksStay",
      [](const fs::path& dir) {
          write_game(dir);
@@ -148,25 +180,39 @@ const std::vector<FaultCase> fault_cases = {
              fs::create_symlink("/dev/full", dir / name);
          }
      },
-     false, {}, {}, lines({"users.dat", "config.dat"}, "No space left on device"), 1,
+     false,
+     {},
+     {},
+     lines({"users.dat", "config.dat"}, "No space left on device"),
+     1,
      no_change},
-    {"UnreadableFileIsNeverWrittenOver", [](const fs::path& dir) { write_game(dir); }, true,
-     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::none); }, {},
-     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written), 1,
+    {"UnreadableFileIsNeverWrittenOver",
+     [](const fs::path& dir) { write_game(dir); },
+     true,
+     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::none); },
+     {},
+     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
+     1,
      no_change},
     // Its save could open it, but what it holds was never read.
-    {"WriteOnlyFileIsNeverWrittenOver", [](const fs::path& dir) { write_game(dir); }, true,
-     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::owner_write); }, {},
-     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written), 1,
+    {"WriteOnlyFileIsNeverWrittenOver",
+     [](const fs::path& dir) { write_game(dir); },
+     true,
+     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::owner_write); },
+     {},
+     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
+     1,
      no_change},
     {"UpperCaseUsersDatIsTheFileLoadedAndSaved",
      [](const fs::path& dir) {
          write_game(dir);
          fs::rename(dir / "users.dat", dir / "USERS.DAT");
      },
-     false, {},
+     false,
+     {},
      {{"P1Bob\r", 5, "<1> Player Name: Bob ", "-"}},
-     "", 0,
+     "",
+     0,
      [](DiskState& state) { put_text(state["USERS.DAT"].bytes, 10502, "Bob"); }},
     // Two files match users.dat without regard to case: neither is taken,
     // and users.dat is created beside them.
@@ -176,12 +222,20 @@ const std::vector<FaultCase> fault_cases = {
          fs::rename(dir / "users.dat", dir / "USERS.DAT");
          write_file(dir / "Users.Dat", session::patterned(session::users_size, 99));
      },
-     false, {}, {}, "", 0,
+     false,
+     {},
+     {},
+     "",
+     0,
      [](DiskState& state) {
-         state["users.dat"] = {DiskEntry::Kind::file, created_file_perms(),
-                               Bytes(session::users_size, 0), {}};
+         state["users.dat"] = {
+             DiskEntry::Kind::file, created_file_perms(), Bytes(session::users_size, 0), {}};
      }},
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Fault : public ::testing::TestWithParam<FaultCase> {};
 

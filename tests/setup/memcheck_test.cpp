@@ -30,11 +30,11 @@ TEST(Memcheck, SessionThroughEveryEditorAndTheResetHasNoErrorAndNoDefiniteLeak) 
 
     ProcessOptions options;
     options.directory = dir.path();
-    const ProcessResult run = run_process(
-        "/usr/bin/valgrind",
-        {"--error-exitcode=99", "--leak-check=full", "--errors-for-leak-kinds=definite",
-         test_tool("session_tool").string()},
-        options);
+    const ProcessResult run =
+        run_process("/usr/bin/valgrind",
+                    {"--error-exitcode=99", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                     test_tool("session_tool").string()},
+                    options);
 
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("ERROR SUMMARY: 0 errors from 0 contexts"));

@@ -27,9 +27,9 @@ struct DataFile {
 
 // In the order embsetup loads them.
 inline const DataFile data_files[] = {
-    {"users.dat", session::users_size},     {"config.dat", session::config_size},
+    {"users.dat", session::users_size},       {"config.dat", session::config_size},
     {"monsters.dat", session::monsters_size}, {"weapons.dat", session::weapons_size},
-    {"armour.dat", session::armour_size},   {"converse.dat", session::converse_size},
+    {"armour.dat", session::armour_size},     {"converse.dat", session::converse_size},
     {"clas.dat", session::clas_size},
 };
 
@@ -38,10 +38,10 @@ inline const DataFile data_files[] = {
 inline void write_game(const fs::path& dir, long size_change = 0) {
     unsigned seed = 1;
     for (const DataFile& file : data_files) {
-        write_file(dir / file.name,
-                   session::patterned(static_cast<std::size_t>(static_cast<long>(file.size) +
-                                                                size_change),
-                                      seed++));
+        write_file(
+            dir / file.name,
+            session::patterned(static_cast<std::size_t>(static_cast<long>(file.size) + size_change),
+                               seed++));
     }
 }
 

@@ -13,19 +13,20 @@
 
 namespace {
 
-std::string entry(const std::string& key, const std::string& line) { return key + line + "\r"; }
+std::string entry(const std::string& key, const std::string& line) {
+    return key + line + "\r";
+}
 
 std::string tour() {
     const std::string armour = "A" + entry("1", "Chainmail") + entry("2", "12") +
                                entry("3", "150") + ">.<,x" + entry("3", "-1") + "R";
-    const std::string bar = "B" + entry("1", "Hello there") + entry("2", "5") + ">" +
-                            entry("2", "300") + ".r";
+    const std::string bar =
+        "B" + entry("1", "Hello there") + entry("2", "5") + ">" + entry("2", "300") + ".r";
     std::string clas = "C" + entry("1", "Fighter");
     for (int key = 2; key <= 9; ++key) clas += entry(std::to_string(key), std::to_string(key * 3));
     clas += ">>>>>R";
     const std::string general = "G" + entry("1", "My SysOp") + entry("2", "My BBS") +
-                                entry("4", "20") + entry("5", "-1") + entry("6", "secret") +
-                                "7Y8r";
+                                entry("4", "20") + entry("5", "-1") + entry("6", "secret") + "7Y8r";
     const std::string monster = "M" + entry("1", "Goblin") + entry("2", "3") + entry("3", "4") +
                                 entry("4", "  40000") + entry("5", "100000") +
                                 entry("6", "4000000000") + ">+-=_<,." + std::string(10, '>') +
@@ -36,11 +37,15 @@ std::string tour() {
         entry("9", "3") + entry("A", "9") + entry("B", "1") + entry("C", "0") +
         entry("D", "42abc") + entry("E", "+5") + entry("J", "7") + entry("K", "3") +
         entry("L", "30000") + entry("M", "abc") + entry("N", "01/02/93") + entry("O", "100000") +
-        entry("P", "-1") + entry("Q", "7") + entry("R", "1") + entry("S", "9") +
-        entry("T", "8") + "*n>*y<," + entry("1", std::string(40, 'x')) + "-";
+        entry("P", "-1") + entry("Q", "7") + entry("R", "1") + entry("S", "9") + entry("T", "8") +
+        "*n>*y<," + entry("1", std::string(40, 'x')) + "-";
     const std::string weapon = "W" + entry("1", "Longsword") + entry("1", "Axe") +
                                entry("2", "-7") + entry("3", "99") + std::string(21, '.') + "R";
-    const std::string reset = "Rn" "Ryn" "RYy" "x";
+    const std::string reset =
+        "Rn"
+        "Ryn"
+        "RYy"
+        "x";
     return armour + bar + clas + general + monster + player + weapon + reset + "B" +
            entry("1", "after the reset") + "rQ";
 }

@@ -230,11 +230,15 @@ const std::vector<FailureCase>& failure_cases() {
 }
 
 TEST(Embupdat, ReportsEachFailureWithItsFileAndReasonAndExitsWithOne) {
-    // As root, permissions stop nothing: those cases must really run as
-    // another user, or fail.
-    ASSERT_TRUE(can_run_as_nobody()) << "cannot run as uid 65534 through setpriv";
+    const bool can_drop_privileges = can_run_as_nobody();
     for (const FailureCase& c : failure_cases()) {
         SCOPED_TRACE(c.label);
+        // As root, permissions stop nothing: such a case must really run as
+        // another user, or fail.
+        if (c.as_nobody && !can_drop_privileges) {
+            ADD_FAILURE() << "cannot run as uid 65534 through setpriv";
+            continue;
+        }
         GameDir dir;
         c.prepare(dir);
         const ProcessResult run = run_embupdat(dir, c.as_nobody);

@@ -1,0 +1,137 @@
+// The terminal going away under a real embsetup in tmux: a hangup, a
+// terminate signal or the end of input, in the main menu, in an editor and
+// in the middle of a text entry. Each saves every edit the operator
+// completed and nothing of a half-typed line, gives the terminal back,
+// says so on standard error and ends within a deadline. A crash signal
+// gives the terminal back before the program dies by it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/setup/real_run.h"
+
+using namespace real_run;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the operator is when the terminal goes away, reached by typing.
+struct Place {
+    const char* name;
+    std::string keys;
+    std::string shown;  // a text on the screen once there
+    // The completed edits, applied to the directory as it was before.
+    std::function<void(DiskState&)> saved;
+};
+
+// Names in failure messages, not the structs' bytes.
+void PrintTo(const Place& place, std::ostream* out) {
+    *out << place.name;
+}
+
+void armour_named_plate(DiskState& state) {
+    put_text(state["armour.dat"].bytes, 0, "Plate");
+}
+
+const std::vector<Place> places = {
+    {"MainMenu", "A1Plate\rR", "What will you do?", armour_named_plate},
+    {"Editor", "G420\r", "<4> Fights Per Day: 20",
+     [](DiskState& state) { put_i16(state["config.dat"].bytes, 0, 20); }},
+    // "Half" is on the screen, not yet entered: it is dropped.
+    {"TextEntry", "G1My SysOp\r1Half", "New name? Half",
+     [](DiskState& state) { put_text(state["config.dat"].bytes, 8, "My SysOp"); }},
+};
+
+struct Ending {
+    const char* name;
+    std::function<void(const TmuxSession&)> bring_about;
+    std::string report;     // embsetup's line on standard error
+    bool terminal_remains;  // the pane is still there to look at afterwards
+};
+
+const std::vector<Ending> endings = {
+    {"Hangup", [](const TmuxSession& t) { t.signal_program(SIGHUP); },
+     "embsetup: hangup: all files saved\n", true},
+    {"Terminate", [](const TmuxSession& t) { t.signal_program(SIGTERM); },
+     "embsetup: terminated: all files saved\n", true},
+    // The session killed: the terminal is closed under the program, whose
+    // reads then find the end of input.
+    {"EndOfInput", [](const TmuxSession& t) { t.kill_session(); },
+     "embsetup: terminal closed, all files saved\n", false},
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+// The program's screen is gone from the pane: the alternate screen was left
+// and the rows before the program came back (blank here), above tmux's own
+// line for the ended pane.
+void expect_screen_given_back(const TmuxSession& tmux) {
+    for (const std::string& row : tmux.rows())
+        EXPECT_TRUE(row.empty() || row.starts_with("Pane is dead")) << tmux.dump();
+}
+
+void start_in_place(const TmuxSession& tmux, const Place& place) {
+    ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump() << tmux.error_output();
+    tmux.send_text(place.keys);
+    ASSERT_TRUE(tmux.wait_for_text(place.shown)) << tmux.dump();
+}
+
+class TerminalGoesAway : public ::testing::TestWithParam<std::tuple<Place, Ending>> {};
+
+TEST_P(TerminalGoesAway, SavesWhatWasCompletedAndEnds) {
+    const auto& [place, ending] = GetParam();
+    GameDir dir;
+    write_game(dir.path());
+    DiskState expected = snapshot(dir.path());
+    place.saved(expected);
+
+    TmuxSession tmux(embsetup_command(false), {dir.path()});
+    start_in_place(tmux, place);
+    ending.bring_about(tmux);
+
+    ASSERT_TRUE(tmux.wait_for_exit()) << "still running after the deadline";
+    EXPECT_EQ(tmux.exit_status(), 0);
+    EXPECT_EQ(tmux.error_output(), ending.report);
+    EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
+    if (ending.terminal_remains) {
+        EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
+        expect_screen_given_back(tmux);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Embsetup, TerminalGoesAway,
+                         ::testing::Combine(::testing::ValuesIn(places),
+                                            ::testing::ValuesIn(endings)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    std::get<1>(info.param).name;
+                         });
+
+// A crash saves nothing (memory may be corrupt) and leaves every file as it
+// was, but the terminal is given back before the signal ends the program.
+TEST(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
+    GameDir dir;
+    write_game(dir.path());
+    const DiskState before = snapshot(dir.path());
+
+    TmuxSession tmux(embsetup_command(false), {dir.path()});
+    start_in_place(tmux, places[2]);
+    tmux.signal_program(SIGSEGV);
+
+    ASSERT_TRUE(tmux.wait_for_exit()) << "still running after the deadline";
+    EXPECT_EQ(tmux.exit_status(), 128 + SIGSEGV);
+    EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
+    expect_screen_given_back(tmux);
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+}
+
+}  // namespace
