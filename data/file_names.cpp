@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <memory>
 
-std::string resolve_game_file(const std::string& lower_name) {
+std::optional<std::string> resolve_game_file(const std::string& lower_name) {
     struct stat info;
     if (lstat(lower_name.c_str(), &info) == 0 || errno != ENOENT) return lower_name;
 
@@ -21,5 +21,6 @@ std::string resolve_game_file(const std::string& lower_name) {
             ++matches;
         }
     }
+    if (matches > 1) return std::nullopt;
     return matches == 1 ? match : lower_name;
 }

@@ -25,6 +25,8 @@ int open_flags(OpenMode mode) {
 
 StoreError error_of(const std::string& name, int error) { return {name, error, {}}; }
 
+StoreError ambiguous(const char* name) { return {name, 0, ambiguous_name_reason}; }
+
 StoreError short_transfer(const std::string& name, const char* what, ssize_t done,
                           std::size_t size) {
     return {name, 0,
@@ -50,7 +52,9 @@ std::optional<StoreError> close_file(int fd, const std::string& name) {
 }  // namespace
 
 LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record) {
-    const std::string name = resolve_game_file(file.name);
+    const std::optional<std::string> resolved = resolve_game_file(file.name);
+    if (!resolved) return {LoadOutcome::failed, ambiguous(file.name)};
+    const std::string& name = *resolved;
     int fd = open(name.c_str(), open_flags(file.load_mode) | O_CLOEXEC);
     if (fd < 0 && file.load_mode != OpenMode::read_only && (errno == EACCES || errno == EROFS))
         fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -71,7 +75,9 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
 }
 
 SaveResult save_record(const GameFile& file, bool absent_is_expected) {
-    const std::string name = resolve_game_file(file.name);
+    const std::optional<std::string> resolved = resolve_game_file(file.name);
+    if (!resolved) return {SaveOutcome::failed, ambiguous(file.name)};
+    const std::string& name = *resolved;
     const int fd = open(name.c_str(), open_flags(file.save_mode) | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT && absent_is_expected) return {SaveOutcome::absent, std::nullopt};
@@ -84,7 +90,9 @@ SaveResult save_record(const GameFile& file, bool absent_is_expected) {
 }
 
 SaveResult create_record(const GameFile& file) {
-    const std::string name = resolve_game_file(file.name);
+    const std::optional<std::string> resolved = resolve_game_file(file.name);
+    if (!resolved) return {SaveOutcome::failed, ambiguous(file.name)};
+    const std::string& name = *resolved;
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return {SaveOutcome::failed, error_of(name, errno)};
     std::optional<StoreError> error = write_record(fd, name, file.record);

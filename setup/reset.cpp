@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "data/file_names.h"
@@ -27,10 +28,14 @@ bool confirmed(Console& console, SetupState& state) {
 // own with the reason. unlink, not remove: a directory of that name is
 // never taken for the game's file.
 void delete_game_file(Console& console, const char* lower_name) {
-    const std::string name = resolve_game_file(lower_name);
-    if (unlink(name.c_str()) == 0 || errno == ENOENT) return;
+    const std::optional<std::string> name = resolve_game_file(lower_name);
+    if (!name) {
+        console.printf("\nCould not delete %s: %s", lower_name, ambiguous_name_reason);
+        return;
+    }
+    if (unlink(name->c_str()) == 0 || errno == ENOENT) return;
     const int error = errno;
-    console.printf("\nCould not delete %s: %s", name.c_str(), std::strerror(error));
+    console.printf("\nCould not delete %s: %s", name->c_str(), std::strerror(error));
 }
 
 }  // namespace

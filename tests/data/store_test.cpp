@@ -175,6 +175,18 @@ const std::vector<LoadCase>& load_cases() {
              EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
              EXPECT_EQ(read_file(dir / "USERS.DAT"), patterned(users_size));
          }},
+        {"two names that match users.dat without regard to case: neither is taken, none created",
+         "users.dat",
+         [](const GameDir& dir) {
+             write_file(dir / "USERS.DAT", patterned(users_size));
+             write_file(dir / "Users.Dat", patterned(100));
+         },
+         "failed", "users.dat: several files match this name without regard to case",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), (std::vector<std::string>{"USERS.DAT", "Users.Dat"}));
+             EXPECT_EQ(read_file(dir / "USERS.DAT"), patterned(users_size));
+         }},
     };
     return cases;
 }

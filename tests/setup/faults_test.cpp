@@ -215,7 +215,7 @@ const std::vector<FaultCase> fault_cases = {
      0,
      [](DiskState& state) { put_text(state["USERS.DAT"].bytes, 10502, "Bob"); }},
     // Two files match users.dat without regard to case: neither is taken,
-    // and users.dat is created beside them.
+    // and no third file is created beside them.
     {"TwoCaseVariantsAreBothLeftAlone",
      [](const fs::path& dir) {
          write_game(dir);
@@ -225,12 +225,10 @@ const std::vector<FaultCase> fault_cases = {
      false,
      {},
      {},
-     "",
-     0,
-     [](DiskState& state) {
-         state["users.dat"] = {
-             DiskEntry::Kind::file, created_file_perms(), Bytes(session::users_size, 0), {}};
-     }},
+     lines({"users.dat"}, "several files match this name without regard to case") +
+         lines({"users.dat"}, not_written),
+     1,
+     no_change},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
