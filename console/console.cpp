@@ -9,11 +9,17 @@ void Console::clrscr() {
     ++clears_;
 }
 
-void Console::gotoxy(int x, int y) { screen_.move_to(x - 1, y - 1); }
+void Console::gotoxy(int x, int y) {
+    screen_.move_to(x - 1, y - 1);
+}
 
-int Console::wherey() const { return screen_.cursor_y() + 1; }
+int Console::wherey() const {
+    return screen_.cursor_y() + 1;
+}
 
-void Console::put_cell(unsigned char byte) { screen_.put(byte); }
+void Console::put_cell(unsigned char byte) {
+    screen_.put(byte);
+}
 
 namespace {
 
@@ -52,7 +58,9 @@ void Console::printf(const char* format, ...) {
                 put_all(screen_, text, std::strlen(text));
                 break;
             }
-            case 'c': screen_.put(static_cast<unsigned char>(va_arg(args, int))); break;
+            case 'c':
+                screen_.put(static_cast<unsigned char>(va_arg(args, int)));
+                break;
             case 'd':
             case 'i':
                 if (is_long)
@@ -68,13 +76,17 @@ void Console::printf(const char* format, ...) {
                     std::snprintf(number, sizeof number, "%u", va_arg(args, unsigned));
                 put_all(screen_, number, std::strlen(number));
                 break;
-            default: screen_.put(static_cast<unsigned char>(conversion)); break;  // "%%"
+            default:
+                screen_.put(static_cast<unsigned char>(conversion));
+                break;  // "%%"
         }
     }
     va_end(args);
 }
 
-Key Console::getch() { return read_key(); }
+Key Console::getch() {
+    return read_key();
+}
 
 Key Console::getche() {
     const Key key = read_key();

@@ -71,6 +71,14 @@ TEST(TerminalConsole, ShowsControlBytesAsGlyphsAndLeavesTheTerminalAlone) {
         EXPECT_EQ(row.find('\x1b'), std::string::npos) << row;
 }
 
+TEST(TerminalConsole, ALocaleWithoutTheGlyphsShowsQuestionMarks) {
+    Probe probe({"/usr/bin/env", "LC_ALL=C", test_tool("console_probe_tool").string()});
+    const TmuxSession& pane = probe.session;
+    EXPECT_EQ(pane.row(2), "Name: ?]0;owned??[2J|") << pane.dump();
+    EXPECT_EQ(pane.row(3), "Glyphs: ?????????????|") << pane.dump();
+    EXPECT_EQ(pane.title().find("owned"), std::string::npos) << pane.title();
+}
+
 TEST(TerminalConsole, DeliversKeyCodes) {
     struct KeyCase {
         std::vector<std::string> tmux_keys;
