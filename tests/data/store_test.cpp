@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t users_size = 36002;
-
-// Bytes that differ from their neighbours, so that a shifted or partial
-// transfer shows.
-Bytes patterned(std::size_t size, unsigned seed = 7) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
-    return bytes;
-}
 
 Bytes zeros(std::size_t size) {
     return Bytes(size, 0);

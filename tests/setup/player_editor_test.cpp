@@ -13,10 +13,10 @@
 #include "console/scripted_console.h"
 #include "setup/program.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_image.h"
 
 namespace {
 
-constexpr std::size_t users_size = 36002;
 constexpr std::size_t table_size = 720;  // armour.dat and weapons.dat
 constexpr std::size_t clas_size = 155;
 
@@ -60,13 +60,6 @@ constexpr Field basedef{35502, 2};
 
 constexpr int screen_prompt_row = 23;
 const std::string screen_prompt = "What would you like to do? ";
-
-// Bytes that differ from offset to offset, so a stray write shows.
-Bytes patterned(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
-    return bytes;
-}
 
 // The four files the player editor reads, as bytes at their offsets.
 struct Images {
@@ -124,18 +117,6 @@ Images fixture_images() {
     put_i16(u, baseatt.at(s), 10);
     put_i16(u, basedef.at(s), -1);
     return images;
-}
-
-template <typename Record>
-void load_image(Record& record, const Bytes& image) {
-    ASSERT_EQ(image.size(), sizeof record);
-    std::memcpy(&record, image.data(), image.size());
-}
-
-template <typename Record>
-Bytes image_of(const Record& record) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-    return Bytes(bytes, bytes + sizeof record);
 }
 
 void load_images(SetupState& state, const Images& images) {

@@ -13,6 +13,7 @@
 #include "console/scripted_console.h"
 #include "setup/program.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_image.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux.h"
 
@@ -20,21 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t users_size = 36002;
-constexpr std::size_t converse_size = 840;
 constexpr std::size_t name_offset = 10502;
 constexpr std::size_t handle_offset = 19502;
 constexpr std::size_t name_width = 36;
 constexpr int prompt_row = 14;  // the main menu's "What will you do? "
 
 const char* const question = "Do you wish to reset the player base of Embrith? ";
-
-// Bytes that differ from offset to offset, so a stray write shows.
-Bytes patterned(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
-    return bytes;
-}
 
 // A player base whose 250 slots all have a name and a handle.
 Bytes populated_users() {
@@ -50,18 +42,6 @@ Bytes populated_converse() {
     Bytes converse = patterned(converse_size, 3);
     put_text(converse, 0, "Welcome to the bar");
     return converse;
-}
-
-template <typename Record>
-void load_image(Record& record, const Bytes& image) {
-    ASSERT_EQ(image.size(), sizeof record);
-    std::memcpy(&record, image.data(), image.size());
-}
-
-template <typename Record>
-Bytes image_of(const Record& record) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-    return Bytes(bytes, bytes + sizeof record);
 }
 
 using Files = std::map<std::string, Bytes>;

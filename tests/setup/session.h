@@ -16,20 +16,14 @@
 
 namespace session {
 
-inline constexpr std::size_t users_size = 36002;
-inline constexpr std::size_t config_size = 98;
-inline constexpr std::size_t monsters_size = 5100;
-inline constexpr std::size_t weapons_size = 720;
-inline constexpr std::size_t armour_size = 720;
-inline constexpr std::size_t converse_size = 840;
-inline constexpr std::size_t clas_size = 155;
-
-// Bytes that differ from offset to offset, so a stray write shows.
-inline Bytes patterned(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
-    return bytes;
-}
+using ::armour_size;
+using ::clas_size;
+using ::config_size;
+using ::converse_size;
+using ::monsters_size;
+using ::patterned;
+using ::users_size;
+using ::weapons_size;
 
 // Little-endian images of values, and a text with its zero byte.
 inline Bytes le16(std::int16_t value) {

@@ -36,6 +36,12 @@ void GameDir::open_to_everyone() const {
     }
 }
 
+Bytes patterned(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return bytes;
+}
+
 Bytes read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());
@@ -44,7 +50,8 @@ Bytes read_file(const fs::path& file) {
 
 void write_file(const fs::path& file, const Bytes& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
@@ -75,7 +82,8 @@ void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
 }
 
 void put_text(Bytes& bytes, std::size_t offset, const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        bytes.at(offset + i) = static_cast<std::uint8_t>(text[i]);
     bytes.at(offset + text.size()) = 0;
 }
 

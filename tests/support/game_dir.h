@@ -9,10 +9,22 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The sizes of the seven data files.
+inline constexpr std::size_t users_size = 36002;
+inline constexpr std::size_t config_size = 98;
+inline constexpr std::size_t monsters_size = 5100;
+inline constexpr std::size_t weapons_size = 720;
+inline constexpr std::size_t armour_size = 720;
+inline constexpr std::size_t converse_size = 840;
+inline constexpr std::size_t clas_size = 155;
+
+// Bytes that differ from offset to offset, so a stray or shifted write shows.
+Bytes patterned(std::size_t size, unsigned seed = 7);
+
 // Makes a fresh directory under the system's temporary folder and makes it
 // the current directory; on destruction goes back and removes it.
 class GameDir {
-public:
+  public:
     GameDir();
     ~GameDir();
     GameDir(const GameDir&) = delete;
@@ -24,7 +36,7 @@ public:
     // Lets an unprivileged user (uid 65534) work in the directory.
     void open_to_everyone() const;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

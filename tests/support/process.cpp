@@ -10,9 +10,13 @@
 
 namespace fs = std::filesystem;
 
-fs::path built_program(const std::string& name) { return fs::path(EMBRITH_BUILD_DIR) / name; }
+fs::path built_program(const std::string& name) {
+    return fs::path(EMBRITH_BUILD_DIR) / name;
+}
 
-fs::path test_tool(const std::string& name) { return fs::path(EMBRITH_TEST_TOOLS_DIR) / name; }
+fs::path test_tool(const std::string& name) {
+    return fs::path(EMBRITH_TEST_TOOLS_DIR) / name;
+}
 
 namespace {
 

@@ -22,8 +22,8 @@ std::filesystem::path built_program(const std::string& name);
 // A test tool program built beside the tests.
 std::filesystem::path test_tool(const std::string& name);
 
-ProcessResult run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
-                          const ProcessOptions& options = {});
+ProcessResult run_process(const std::filesystem::path& program,
+                          const std::vector<std::string>& args, const ProcessOptions& options = {});
 
 // Whether run_process with as_nobody really drops privileges here; a test
 // of a permission case asserts this rather than passing as root.

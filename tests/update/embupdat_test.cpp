@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t users_size = 36002;
 constexpr std::size_t startatt_at = 5502;
 constexpr std::size_t att_at = 6002;
 constexpr std::size_t addatt_at = 6502;
