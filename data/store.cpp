@@ -98,5 +98,8 @@ SaveResult create_record(const GameFile& file) {
     std::optional<StoreError> error = write_record(fd, name, file.record);
     std::optional<StoreError> close_error = close_file(fd, name);
     if (!error) error = close_error;
+    // A file this call made but could not fill is taken away again, so the
+    // next start finds it missing and creates it whole, not short or empty.
+    if (error) unlink(name.c_str());
     return {error ? SaveOutcome::failed : SaveOutcome::saved, error};
 }

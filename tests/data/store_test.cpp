@@ -3,6 +3,11 @@
 #include "data/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -363,6 +368,31 @@ TEST(CreateRecord, NeverCreatesASecondFileBesideAnotherCase) {
     EXPECT_EQ(message_of(result.error), "Converse.Dat: File exists");
     EXPECT_EQ(entries(dir), std::vector<std::string>{"Converse.Dat"});
     EXPECT_EQ(read_file(dir / "Converse.Dat"), patterned(840));
+}
+
+// A disk that fills while a missing file is created (a file size limit stands
+// in for it): the load reports it and leaves no short file behind, so the
+// next start creates the whole file, config.dat with its defaults.
+TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
+    GameDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{50, 50};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Records records;
+        const LoadResult result = load_record(config_file(records.configuration), [&] {
+            set_new_configuration_defaults(records.configuration);
+        });
+        const bool reported = result.outcome == LoadOutcome::failed &&
+                              message_of(result.error) == "config.dat: short write: 50 of 98 bytes";
+        _exit(reported && !file_exists(dir / "config.dat") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the failed create was not reported as a short write, or left a file";
 }
 
 // ------------------------------------------------- as an unprivileged user
