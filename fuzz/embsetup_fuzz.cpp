@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::array<std::string, game_files.size()> loaded;
     std::array<bool, game_files.size()> existed{};
     for (std::size_t i = 0; i < game_files.size(); ++i) {
-        const std::string_view part = i < parts.size() - 1 ? parts[i] : std::string_view{};
+        const std::string_view part = i < parts.size() ? parts[i] : std::string_view{};
         existed[i] = file_content(part, game_files[i].size, loaded[i]);
         if (existed[i]) write_whole_file(game_files[i].name, loaded[i]);
     }

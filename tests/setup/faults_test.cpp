@@ -4,6 +4,7 @@
 // only where the case says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -15,8 +16,6 @@
 using namespace real_run;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The seven names in the order embsetup saves them: armour before weapons.
 std::vector<std::string> saved_names() {
@@ -46,26 +45,26 @@ Bytes zero_extended(Bytes bytes, std::size_t size) {
 
 struct Peek {
     std::string keys;  // typed at the menu
-    int row;           // then this row shows
-    std::string text;  // this text
+    int row;           // then this row
+    std::string text;  // holds this text
     std::string back;  // and these keys bring the menu back
 };
+
+void no_change(DiskState&) {}
 
 struct FaultCase {
     const char* name;
     // Lays out the game directory.
     std::function<void(const fs::path&)> prepare;
     // Runs as uid 65534; restrict then takes rights away.
-    bool as_nobody;
-    std::function<void(const fs::path&)> restrict;
-    std::vector<Peek> peeks;
-    std::string errors;  // standard error, whole
-    int exit_status;
+    bool as_nobody = false;
+    std::function<void(const fs::path&)> restrict = {};
+    std::vector<Peek> peeks = {};
+    std::string errors = "";  // standard error, whole
+    int exit_status = 0;
     // What the run makes of the directory as it was before.
-    std::function<void(DiskState&)> change;
+    std::function<void(DiskState&)> change = no_change;
 };
-
-void no_change(DiskState&) {}
 
 // The seven files created as a new game has them.
 void new_game_created(DiskState& state) {
@@ -95,140 +94,108 @@ void make_directory_read_only(const fs::path& dir) {
 }
 
 const std::vector<FaultCase> fault_cases = {
-    {"MissingFilesAreCreated", [](const fs::path&) {}, false, {}, {}, "", 0, new_game_created},
-    {"EmptyFilesGrowToFullSizeWithoutDefaults",
-     [](const fs::path& dir) {
-         for (const DataFile& file : data_files) write_file(dir / file.name, {});
-     },
-     false,
-     {},
-     {},
-     "",
-     0,
-     files_grown_to_size},
-    {"ShortFilesKeepTheirBytesAndGrow",
-     [](const fs::path& dir) {
-         for (const DataFile& file : data_files)
-             write_file(dir / file.name, session::patterned(file.size / 2, 7));
-     },
-     false,
-     {},
-     {},
-     "",
-     0,
-     files_grown_to_size},
-    {"LongFilesKeepTheirTails",
-     [](const fs::path& dir) { write_game(dir, 500); },
-     false,
-     {},
-     {},
-     "",
-     0,
-     no_change},
-    {"ReadOnlyFilesLoadAndAreReportedAtSave",
-     [](const fs::path& dir) {
-         write_game(dir);
-         Bytes converse = read_file(dir / "converse.dat");
-         put_text(converse, 0, "Welcome to the bar");
-         write_file(dir / "converse.dat", converse);
-     },
-     true,
-     [](const fs::path& dir) {
-         for (const DataFile& file : data_files) make_read_only(dir / file.name);
-     },
+    {.name = "MissingFilesAreCreated",
+     .prepare = [](const fs::path&) {},
+     .change = new_game_created},
+    {.name = "EmptyFilesGrowToFullSizeWithoutDefaults",
+     .prepare =
+         [](const fs::path& dir) {
+             for (const DataFile& file : data_files) write_file(dir / file.name, {});
+         },
+     .change = files_grown_to_size},
+    {.name = "ShortFilesKeepTheirBytesAndGrow",
+     .prepare =
+         [](const fs::path& dir) {
+             for (const DataFile& file : data_files)
+                 write_file(dir / file.name, session::patterned(file.size / 2, 7));
+         },
+     .change = files_grown_to_size},
+    {.name = "LongFilesKeepTheirTails",
+     .prepare = [](const fs::path& dir) { write_game(dir, 500); }},
+    {.name = "ReadOnlyFilesLoadAndAreReportedAtSave",
+     .prepare =
+         [](const fs::path& dir) {
+             write_game(dir);
+             Bytes converse = read_file(dir / "converse.dat");
+             put_text(converse, 0, "Welcome to the bar");
+             write_file(dir / "converse.dat", converse);
+         },
+     .as_nobody = true,
+     .restrict =
+         [](const fs::path& dir) {
+             for (const DataFile& file : data_files) make_read_only(dir / file.name);
+         },
      // converse.dat, opened for writing at load, is read read-only instead.
-     {{"B", 4, "<1> Line Text: Welcome to the bar", "r"}},
-     lines(saved_names(), "Permission denied"),
-     1,
-     no_change},
-    {"ReadOnlyDirectoryWithoutFilesCreatesNothing",
-     [](const fs::path&) {},
-     true,
-     make_directory_read_only,
-     {},
-     lines(loaded_names(), "Permission denied") + lines(saved_names(), not_written),
-     1,
-     no_change},
-    {"ReadOnlyDirectoryWithWritableFilesSavesThem",
-     [](const fs::path& dir) { write_game(dir); },
-     true,
-     make_directory_read_only,
-     {},
-     "",
-     0,
-     no_change},
-    {"DirectoriesInPlaceOfFilesAreNeverWritten",
-     [](const fs::path& dir) {
-         write_game(dir);
-         for (const char* name : {"users.dat", "converse.dat"}) {
-             fs::remove(dir / name);
-             fs::create_directory(dir / name);
-         }
-     },
-     false,
-     {},
-     {},
-     lines({"users.dat", "converse.dat"}, "Is a directory") +
-         lines({"users.dat", "converse.dat"}, not_written),
-     1,
-     no_change},
-    {"FullDiskIsReportedAndTheLinksStay",
-     [](const fs::path& dir) {
-         write_game(dir);
-         for (const char* name : {"users.dat", "config.dat"}) {
-             fs::remove(dir / name);
-             fs::create_symlink("/dev/full", dir / name);
-         }
-     },
-     false,
-     {},
-     {},
-     lines({"users.dat", "config.dat"}, "No space left on device"),
-     1,
-     no_change},
-    {"UnreadableFileIsNeverWrittenOver",
-     [](const fs::path& dir) { write_game(dir); },
-     true,
-     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::none); },
-     {},
-     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
-     1,
-     no_change},
+     .peeks = {{"B", 4, "<1> Line Text: Welcome to the bar", "r"}},
+     .errors = lines(saved_names(), "Permission denied"),
+     .exit_status = 1},
+    {.name = "ReadOnlyDirectoryWithoutFilesCreatesNothing",
+     .prepare = [](const fs::path&) {},
+     .as_nobody = true,
+     .restrict = make_directory_read_only,
+     .errors = lines(loaded_names(), "Permission denied") + lines(saved_names(), not_written),
+     .exit_status = 1},
+    {.name = "ReadOnlyDirectoryWithWritableFilesSavesThem",
+     .prepare = [](const fs::path& dir) { write_game(dir); },
+     .as_nobody = true,
+     .restrict = make_directory_read_only},
+    {.name = "DirectoriesInPlaceOfFilesAreNeverWritten",
+     .prepare =
+         [](const fs::path& dir) {
+             write_game(dir);
+             for (const char* name : {"users.dat", "converse.dat"}) {
+                 fs::remove(dir / name);
+                 fs::create_directory(dir / name);
+             }
+         },
+     .errors = lines({"users.dat", "converse.dat"}, "Is a directory") +
+               lines({"users.dat", "converse.dat"}, not_written),
+     .exit_status = 1},
+    {.name = "FullDiskIsReportedAndTheLinksStay",
+     .prepare =
+         [](const fs::path& dir) {
+             write_game(dir);
+             for (const char* name : {"users.dat", "config.dat"}) {
+                 fs::remove(dir / name);
+                 fs::create_symlink("/dev/full", dir / name);
+             }
+         },
+     .errors = lines({"users.dat", "config.dat"}, "No space left on device"),
+     .exit_status = 1},
+    {.name = "UnreadableFileIsNeverWrittenOver",
+     .prepare = [](const fs::path& dir) { write_game(dir); },
+     .as_nobody = true,
+     .restrict = [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::none); },
+     .errors = lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
+     .exit_status = 1},
     // Its save could open it, but what it holds was never read.
-    {"WriteOnlyFileIsNeverWrittenOver",
-     [](const fs::path& dir) { write_game(dir); },
-     true,
-     [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::owner_write); },
-     {},
-     lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
-     1,
-     no_change},
-    {"UpperCaseUsersDatIsTheFileLoadedAndSaved",
-     [](const fs::path& dir) {
-         write_game(dir);
-         fs::rename(dir / "users.dat", dir / "USERS.DAT");
-     },
-     false,
-     {},
-     {{"P1Bob\r", 5, "<1> Player Name: Bob ", "-"}},
-     "",
-     0,
-     [](DiskState& state) { put_text(state["USERS.DAT"].bytes, 10502, "Bob"); }},
-    // Two files match users.dat without regard to case: neither is taken,
-    // and no third file is created beside them.
-    {"TwoCaseVariantsAreBothLeftAlone",
-     [](const fs::path& dir) {
-         write_game(dir);
-         fs::rename(dir / "users.dat", dir / "USERS.DAT");
-         write_file(dir / "Users.Dat", session::patterned(session::users_size, 99));
-     },
-     false,
-     {},
-     {},
-     lines({"users.dat"}, "several files match this name without regard to case") +
-         lines({"users.dat"}, not_written),
-     1,
-     no_change},
+    {.name = "WriteOnlyFileIsNeverWrittenOver",
+     .prepare = [](const fs::path& dir) { write_game(dir); },
+     .as_nobody = true,
+     .restrict =
+         [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::owner_write); },
+     .errors = lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
+     .exit_status = 1},
+    {.name = "UpperCaseUsersDatIsTheFileLoadedAndSaved",
+     .prepare =
+         [](const fs::path& dir) {
+             write_game(dir);
+             fs::rename(dir / "users.dat", dir / "USERS.DAT");
+         },
+     .peeks = {{"P1Bob\r", 5, "<1> Player Name: Bob ", "-"}},
+     .change = [](DiskState& state) { put_text(state["USERS.DAT"].bytes, 10502, "Bob"); }},
+    // Two files match users.dat without regard to case and neither exactly:
+    // neither is taken, and no third is created beside them.
+    {.name = "TwoCaseVariantsAreBothLeftAlone",
+     .prepare =
+         [](const fs::path& dir) {
+             write_game(dir);
+             fs::rename(dir / "users.dat", dir / "USERS.DAT");
+             write_file(dir / "Users.Dat", session::patterned(session::users_size, 99));
+         },
+     .errors = lines({"users.dat"}, "several files match this name without regard to case") +
+               lines({"users.dat"}, not_written),
+     .exit_status = 1},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {

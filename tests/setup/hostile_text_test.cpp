@@ -6,7 +6,9 @@
 // drew them; and Q writes every file back byte for byte.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/setup/real_run.h"
@@ -136,6 +138,16 @@ const std::vector<EditorScreen> screens = {
      "-"},
 };
 
+// The cursor is placed after the rows are drawn: poll for it with a deadline.
+bool cursor_reaches(const TmuxSession& tmux, int x, int y) {
+    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::default_wait;
+    while (tmux.cursor_x() != x || tmux.cursor_y() != y) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void expect_no_attributes(const TmuxSession& tmux) {
     for (const std::string& row : tmux.rows_with_attributes())
         EXPECT_EQ(row.find('\x1b'), std::string::npos) << "colours or attributes changed:\n"
@@ -166,8 +178,8 @@ TEST(HostileText, ShowsAsCodePage437InEveryEditorAndIsWrittenBackAsItWas) {
             else
                 EXPECT_TRUE(tmux.row(row.y).starts_with(row.text)) << tmux.dump();
         }
-        EXPECT_EQ(tmux.cursor_x(), screen.cursor_x);
-        EXPECT_EQ(tmux.cursor_y(), screen.cursor_y);
+        EXPECT_TRUE(cursor_reaches(tmux, screen.cursor_x, screen.cursor_y))
+            << "cursor at " << tmux.cursor_x() << "," << tmux.cursor_y();
         EXPECT_EQ(tmux.title(), title);
         expect_no_attributes(tmux);
         tmux.send_text(screen.leave);

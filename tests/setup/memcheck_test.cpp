@@ -5,25 +5,17 @@
 
 #include <string>
 
+#include "tests/setup/sanitizer.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define EMBRITH_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define EMBRITH_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
 using ::testing::HasSubstr;
 
 TEST(Memcheck, SessionThroughEveryEditorAndTheResetHasNoErrorAndNoDefiniteLeak) {
-#ifdef EMBRITH_UNDER_ASAN
-    GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
-#endif
+    if (built_with_address_sanitizer)
+        GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
     GameDir dir;
     write_file(dir / "message.7", {'m'});
     write_file(dir / "news.dat", {'n'});

@@ -13,8 +13,8 @@
 #include "console/scripted_console.h"
 #include "setup/program.h"
 #include "tests/support/game_dir.h"
-#include "tests/support/record_image.h"
 #include "tests/support/process.h"
+#include "tests/support/record_image.h"
 #include "tests/support/tmux.h"
 
 namespace fs = std::filesystem;

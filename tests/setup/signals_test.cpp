@@ -4,10 +4,11 @@
 // completed and nothing of a half-typed line, gives the terminal back,
 // says so on standard error and ends within a deadline. A crash signal
 // gives the terminal back before the program dies by it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -15,18 +16,23 @@
 #include <vector>
 
 #include "tests/setup/real_run.h"
+#include "tests/setup/sanitizer.h"
 
 using namespace real_run;
 
 namespace {
 
-namespace fs = std::filesystem;
+using ::testing::Contains;
 
 // Where the operator is when the terminal goes away, reached by typing.
+struct Step {
+    std::string keys;
+    std::string shown;  // a text that the screen shows once they are read
+};
+
 struct Place {
     const char* name;
-    std::string keys;
-    std::string shown;  // a text on the screen once there
+    std::vector<Step> steps;
     // The completed edits, applied to the directory as it was before.
     std::function<void(DiskState&)> saved;
 };
@@ -41,30 +47,45 @@ void armour_named_plate(DiskState& state) {
 }
 
 const std::vector<Place> places = {
-    {"MainMenu", "A1Plate\rR", "What will you do?", armour_named_plate},
-    {"Editor", "G420\r", "<4> Fights Per Day: 20",
+    {"MainMenu", {{"A1Plate\r", "<1> Armour Name: Plate"}, {"R", menu_title}}, armour_named_plate},
+    {"Editor",
+     {{"G420\r", "<4> Fights Per Day: 20"}},
      [](DiskState& state) { put_i16(state["config.dat"].bytes, 0, 20); }},
     // "Half" is on the screen, not yet entered: it is dropped.
-    {"TextEntry", "G1My SysOp\r1Half", "New name? Half",
+    {"TextEntry",
+     {{"G1My SysOp\r1Half", "New name? Half"}},
      [](DiskState& state) { put_text(state["config.dat"].bytes, 8, "My SysOp"); }},
 };
 
 struct Ending {
     const char* name;
     std::function<void(const TmuxSession&)> bring_about;
-    std::string report;     // embsetup's line on standard error
+    // embsetup's line on standard error: one of these.
+    std::vector<std::string> reports;
     bool terminal_remains;  // the pane is still there to look at afterwards
 };
 
+const std::string hangup_report = "embsetup: hangup: all files saved\n";
+const std::string closed_report = "embsetup: terminal closed, all files saved\n";
+
 const std::vector<Ending> endings = {
-    {"Hangup", [](const TmuxSession& t) { t.signal_program(SIGHUP); },
-     "embsetup: hangup: all files saved\n", true},
-    {"Terminate", [](const TmuxSession& t) { t.signal_program(SIGTERM); },
-     "embsetup: terminated: all files saved\n", true},
+    {"Hangup", [](const TmuxSession& t) { t.signal_program(SIGHUP); }, {hangup_report}, true},
+    {"Terminate",
+     [](const TmuxSession& t) { t.signal_program(SIGTERM); },
+     {"embsetup: terminated: all files saved\n"},
+     true},
     // The session killed: the terminal is closed under the program, whose
     // reads then find the end of input.
-    {"EndOfInput", [](const TmuxSession& t) { t.kill_session(); },
-     "embsetup: terminal closed, all files saved\n", false},
+    {"EndOfInput", [](const TmuxSession& t) { t.kill_session(); }, {closed_report}, false},
+    // A dropped ssh connection: the login shell passes the hangup on to the
+    // program while its terminal is closing. Whichever it meets first ends it.
+    {"HangupAsTheTerminalCloses",
+     [](const TmuxSession& t) {
+         t.signal_program(SIGHUP);
+         t.kill_session();
+     },
+     {hangup_report, closed_report},
+     false},
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) {
@@ -81,8 +102,10 @@ void expect_screen_given_back(const TmuxSession& tmux) {
 
 void start_in_place(const TmuxSession& tmux, const Place& place) {
     ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump() << tmux.error_output();
-    tmux.send_text(place.keys);
-    ASSERT_TRUE(tmux.wait_for_text(place.shown)) << tmux.dump();
+    for (const Step& step : place.steps) {
+        tmux.send_text(step.keys);
+        ASSERT_TRUE(tmux.wait_for_text(step.shown)) << tmux.dump();
+    }
 }
 
 class TerminalGoesAway : public ::testing::TestWithParam<std::tuple<Place, Ending>> {};
@@ -100,7 +123,7 @@ TEST_P(TerminalGoesAway, SavesWhatWasCompletedAndEnds) {
 
     ASSERT_TRUE(tmux.wait_for_exit()) << "still running after the deadline";
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), ending.report);
+    EXPECT_THAT(ending.reports, Contains(tmux.error_output()));
     EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
     if (ending.terminal_remains) {
         EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
@@ -122,6 +145,14 @@ TEST(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
     GameDir dir;
     write_game(dir.path());
     const DiskState before = snapshot(dir.path());
+    if (built_with_address_sanitizer) {
+        // The sanitizer would take the signal over and end the program its
+        // own way; the tmux server started here passes this on to it.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               ((options && *options ? std::string(options) + ":" : "") + "handle_segv=0").c_str(),
+               1);
+    }
 
     TmuxSession tmux(embsetup_command(false), {dir.path()});
     start_in_place(tmux, places[2]);

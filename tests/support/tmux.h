@@ -27,8 +27,8 @@ class TmuxSession {
     // Starts command (program and arguments) in a new session with a UTF-8
     // locale and no tmux configuration but this harness's own.
     explicit TmuxSession(const std::vector<std::string>& command, const TmuxOptions& options = {});
-    // Ends the tmux server (the program gets SIGHUP if it still runs) and
-    // removes the session's folder.
+    // Ends the tmux server (the program's terminal goes away if it still
+    // runs) and removes the session's folder.
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -67,7 +67,9 @@ class TmuxSession {
 
     void resize(int columns, int rows) const;
 
-    // Closes the session: its terminal goes away and the program gets SIGHUP.
+    // Closes the session: the program's terminal goes away. The wrapper shell
+    // leads the session and takes the hangup, so the program sees end of
+    // input; signal_program(SIGHUP) sends the signal itself.
     void kill_session() const;
     // The program's process id (0 until the wrapper has recorded it).
     pid_t program_pid() const;
