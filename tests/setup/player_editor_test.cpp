@@ -4,21 +4,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/scripted_console.h"
 #include "setup/program.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/process.h"
 #include "tests/support/record_image.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
 constexpr std::size_t table_size = 720;  // armour.dat and weapons.dat
-constexpr std::size_t clas_size = 155;
 
 // A users.dat field: its offset and the width of one slot's value.
 struct Field {
@@ -160,14 +163,9 @@ Bytes with(Bytes image, std::size_t offset, const Bytes& bytes) {
     return image;
 }
 
-TEST(PlayerScreen, ShowsEveryValueOfTheSlotRowByRow) {
-    SetupState state;
-    load_images(state, fixture_images());
-    state.counter = fixture_slot;
-    ScriptedConsole console;
-    run_until_waiting(console, state);
-
-    const std::vector<std::string> expected = {
+// The screen of the fixture's slot, row by row.
+std::vector<std::string> fixture_screen() {
+    return {
         "Player Editor",
         "",
         "Current Player Number: 7",
@@ -194,10 +192,45 @@ TEST(PlayerScreen, ShowsEveryValueOfTheSlotRowByRow) {
         "",
         "",
     };
-    EXPECT_EQ(console.rows(), expected);
+}
+
+TEST(PlayerScreen, ShowsEveryValueOfTheSlotRowByRow) {
+    SetupState state;
+    load_images(state, fixture_images());
+    state.counter = fixture_slot;
+    ScriptedConsole console;
+    run_until_waiting(console, state);
+
+    EXPECT_EQ(console.rows(), fixture_screen());
     EXPECT_EQ(console.wherey(), screen_prompt_row);
     EXPECT_EQ(console.screen().cursor_x(), static_cast<int>(screen_prompt.size()));
     EXPECT_EQ(console.clears(), 1);
+}
+
+// The same rows on a real terminal: embsetup in tmux on the fixture's files,
+// stepped from slot 0 to the fixture's slot.
+TEST(PlayerScreen, ShowsTheSameRowsInARealTerminal) {
+    GameDir dir;
+    const Images images = fixture_images();
+    write_file(dir / "users.dat", images.users);
+    write_file(dir / "armour.dat", images.armour);
+    write_file(dir / "weapons.dat", images.weapons);
+    write_file(dir / "clas.dat", images.clas);
+
+    TmuxSession pane({built_program("embsetup").string()}, TmuxOptions{dir.path()});
+    ASSERT_TRUE(pane.wait_for_row(14, "What will you do?")) << pane.dump();
+    pane.send_text("p" + std::string(fixture_slot, '>'));
+    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::default_wait;
+    while (pane.rows() != fixture_screen() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(pane.rows(), fixture_screen()) << pane.dump();
+    EXPECT_EQ(pane.cursor_y(), screen_prompt_row);
+    EXPECT_EQ(pane.cursor_x(), static_cast<int>(screen_prompt.size()) + 1);
+
+    pane.send_text("-q");
+    ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+    EXPECT_EQ(pane.exit_status(), 0);
+    EXPECT_EQ(read_file(dir / "users.dat"), images.users);
 }
 
 struct ShownCase {
@@ -498,16 +531,6 @@ TEST(PlayerCommands, EntriesPromptOneBlankRowBelowTheScreenPrompt) {
         EXPECT_EQ(console.screen().cursor_x(), static_cast<int>(c.prompt.size()));
         EXPECT_EQ(console.clears(), 1);
     }
-}
-
-// The screen rows of the fixture slot, before any command.
-std::vector<std::string> fixture_screen() {
-    SetupState state;
-    load_images(state, fixture_images());
-    state.counter = fixture_slot;
-    ScriptedConsole console;
-    run_until_waiting(console, state);
-    return console.rows();
 }
 
 std::vector<std::string> rows_waiting_after(const std::string& keys) {
