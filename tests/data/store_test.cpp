@@ -7,9 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,12 +18,12 @@
 #include <vector>
 
 #include "tests/support/game_dir.h"
+#include "tests/support/outcome_names.h"
 #include "tests/support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
 
 Bytes zeros(std::size_t size) {
     return Bytes(size, 0);
@@ -51,30 +50,6 @@ std::vector<std::string> entries(const GameDir& dir) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-const char* name_of(LoadOutcome outcome) {
-    switch (outcome) {
-        case LoadOutcome::loaded:
-            return "loaded";
-        case LoadOutcome::created:
-            return "created";
-        case LoadOutcome::failed:
-            return "failed";
-    }
-    return "?";
-}
-
-const char* name_of(SaveOutcome outcome) {
-    switch (outcome) {
-        case SaveOutcome::saved:
-            return "saved";
-        case SaveOutcome::absent:
-            return "absent";
-        case SaveOutcome::failed:
-            return "failed";
-    }
-    return "?";
 }
 
 // ---------------------------------------------------------------- load
@@ -514,15 +489,7 @@ const std::vector<PermissionCase>& permission_cases() {
          [](const GameDir& dir) { make_read_only_dir(dir.path()); },
          {"load", "config.dat"},
          "failed: config.dat: Permission denied",
-         [] {
-             Bytes record(98, 0);
-             put_i16(record, 0, 15);
-             put_i16(record, 2, 250);
-             put_text(record, 8, "Sample SysOp");
-             put_text(record, 38, "Sample BBS");
-             put_text(record, 68, "Tamarix");
-             return record;
-         },
+         [] { return new_config_image(); },
          [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "config.dat")); }},
         {"read-only directory: missing users.dat is not saved",
          [](const GameDir& dir) {

@@ -13,32 +13,9 @@
 
 #include "data/records.h"
 #include "data/store.h"
+#include "tests/support/outcome_names.h"
 
 namespace {
-
-const char* name_of(LoadOutcome outcome) {
-    switch (outcome) {
-        case LoadOutcome::loaded:
-            return "loaded";
-        case LoadOutcome::created:
-            return "created";
-        case LoadOutcome::failed:
-            return "failed";
-    }
-    return "?";
-}
-
-const char* name_of(SaveOutcome outcome) {
-    switch (outcome) {
-        case SaveOutcome::saved:
-            return "saved";
-        case SaveOutcome::absent:
-            return "absent";
-        case SaveOutcome::failed:
-            return "failed";
-    }
-    return "?";
-}
 
 void print_outcome(const char* outcome, const std::optional<StoreError>& error) {
     if (error)

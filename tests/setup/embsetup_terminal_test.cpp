@@ -17,15 +17,6 @@ using namespace session;
 
 namespace {
 
-const struct GameFileSize {
-    const char* name;
-    std::size_t size;
-} game_files[] = {
-    {"users.dat", users_size},     {"config.dat", config_size}, {"monsters.dat", monsters_size},
-    {"weapons.dat", weapons_size}, {"armour.dat", armour_size}, {"converse.dat", converse_size},
-    {"clas.dat", clas_size},
-};
-
 constexpr int menu_prompt_row = 14;
 
 // embsetup started in dir, its main menu on the screen.
@@ -37,20 +28,10 @@ struct Embsetup {
     }
 };
 
-Bytes new_config() {
-    Bytes config(config_size, 0);
-    put_i16(config, 0, 15);
-    put_i16(config, 2, 250);
-    put_text(config, 8, "Sample SysOp");
-    put_text(config, 38, "Sample BBS");
-    put_text(config, 68, "Tamarix");
-    return config;
-}
-
 // Every game file with bytes of its own.
 void write_fixtures(const GameDir& dir) {
     unsigned seed = 1;
-    for (const GameFileSize& file : game_files)
+    for (const DataFile& file : data_files)
         write_file(dir / file.name, patterned(file.size, seed++));
 }
 
@@ -59,17 +40,17 @@ TEST(EmbsetupTerminal, EmptyDirectoryGetsTheSevenFilesBeforeTheMenu) {
     Embsetup embsetup(dir);
     const TmuxSession& pane = embsetup.pane;
     EXPECT_EQ(pane.row(1), "E M B S E T U P");
-    for (const GameFileSize& file : game_files) {
+    for (const DataFile& file : data_files) {
         ASSERT_TRUE(file_exists(dir / file.name)) << file.name;
         EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
     }
-    EXPECT_EQ(read_file(dir / "config.dat"), new_config());
+    EXPECT_EQ(read_file(dir / "config.dat"), new_config_image());
 
     pane.send_text("Q");
     ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
     EXPECT_EQ(pane.exit_status(), 0);
     EXPECT_EQ(pane.error_output(), "");
-    EXPECT_EQ(read_file(dir / "config.dat"), new_config());
+    EXPECT_EQ(read_file(dir / "config.dat"), new_config_image());
     EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0));
     EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
 }
@@ -96,7 +77,7 @@ TEST(EmbsetupTerminal, ShortSessionChangesOnlyFightsPerDay) {
     EXPECT_EQ(pane.exit_status(), 0);
     EXPECT_EQ(pane.error_output(), "");
     unsigned seed = 1;
-    for (const GameFileSize& file : game_files) {
+    for (const DataFile& file : data_files) {
         Bytes expected = patterned(file.size, seed++);
         if (std::string(file.name) == "config.dat") expected = with_bytes(expected, 0, le16(20));
         EXPECT_EQ(read_file(dir / file.name), expected) << file.name;
@@ -150,7 +131,7 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
         EXPECT_THAT(c.error_outputs, testing::Contains(pane.error_output()));
         EXPECT_EQ(read_file(dir / "armour.dat"),
                   with_bytes(Bytes(armour_size, 0), 0, text0("Plate")));
-        for (const GameFileSize& file : game_files) {
+        for (const DataFile& file : data_files) {
             EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
         }
         // The terminal, where it is still there, is as it was before.

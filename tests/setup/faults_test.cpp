@@ -70,12 +70,7 @@ struct FaultCase {
 void new_game_created(DiskState& state) {
     for (const DataFile& file : data_files)
         state[file.name] = {DiskEntry::Kind::file, created_file_perms(), Bytes(file.size, 0), {}};
-    Bytes& config = state["config.dat"].bytes;
-    put_i16(config, 0, 15);
-    put_i16(config, 2, 250);
-    put_text(config, 8, "Sample SysOp");
-    put_text(config, 38, "Sample BBS");
-    put_text(config, 68, "Tamarix");
+    state["config.dat"].bytes = new_config_image();
 }
 
 void files_grown_to_size(DiskState& state) {

@@ -36,15 +36,6 @@ void expect_main_menu(const ScriptedConsole& console) {
         EXPECT_EQ(console.row(static_cast<int>(row) + 1), main_menu[row]) << "row " << row + 1;
 }
 
-const struct GameFileSize {
-    const char* name;
-    std::size_t size;
-} game_files[] = {
-    {"users.dat", users_size},     {"config.dat", config_size}, {"monsters.dat", monsters_size},
-    {"weapons.dat", weapons_size}, {"armour.dat", armour_size}, {"converse.dat", converse_size},
-    {"clas.dat", clas_size},
-};
-
 TEST(MainMenu, ScreenRowByRow) {
     GameDir dir;
     ScriptedConsole console;
@@ -185,7 +176,7 @@ TEST(StartUpAndQuit, EmptyDirectoryGetsTheSevenFiles) {
     const RunReport report = run_program(console);
 
     EXPECT_EQ(report.exit_status, 0);
-    for (const GameFileSize& file : game_files) {
+    for (const DataFile& file : data_files) {
         SCOPED_TRACE(file.name);
         const Bytes bytes = read_file(dir / file.name);
         ASSERT_EQ(bytes.size(), file.size);
@@ -193,13 +184,7 @@ TEST(StartUpAndQuit, EmptyDirectoryGetsTheSevenFiles) {
             EXPECT_EQ(bytes, Bytes(file.size, 0));
         }
     }
-    Bytes config(config_size, 0);
-    put_i16(config, 0, 15);
-    put_i16(config, 2, 250);
-    put_text(config, 8, "Sample SysOp");
-    put_text(config, 38, "Sample BBS");
-    put_text(config, 68, "Tamarix");
-    EXPECT_EQ(read_file(dir / "config.dat"), config);
+    EXPECT_EQ(read_file(dir / "config.dat"), new_config_image());
 }
 
 // Q with no change writes back the bytes loaded: a long file keeps its tail,
@@ -285,7 +270,7 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwaySavesEverything) {
         const Bytes armour = read_file(dir / "armour.dat");
         EXPECT_EQ(get_text(armour, 0, 30), "Plate");
         EXPECT_EQ(armour, with_bytes(Bytes(armour_size, 0), 0, text0("Plate")));
-        for (const GameFileSize& file : game_files) {
+        for (const DataFile& file : data_files) {
             EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
         }
     }

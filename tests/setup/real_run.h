@@ -20,19 +20,6 @@ namespace real_run {
 
 namespace fs = std::filesystem;
 
-struct DataFile {
-    const char* name;
-    std::size_t size;
-};
-
-// In the order embsetup loads them.
-inline const DataFile data_files[] = {
-    {"users.dat", session::users_size},       {"config.dat", session::config_size},
-    {"monsters.dat", session::monsters_size}, {"weapons.dat", session::weapons_size},
-    {"armour.dat", session::armour_size},     {"converse.dat", session::converse_size},
-    {"clas.dat", session::clas_size},
-};
-
 // The seven files of a game whose every byte differs from its neighbours,
 // so that a stray write shows, each file grown or cut by size_change bytes.
 inline void write_game(const fs::path& dir, long size_change = 0) {

@@ -42,6 +42,16 @@ Bytes patterned(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+Bytes new_config_image() {
+    Bytes config(config_size, 0);
+    put_i16(config, 0, 15);
+    put_i16(config, 2, 250);
+    put_text(config, 8, "Sample SysOp");
+    put_text(config, 38, "Sample BBS");
+    put_text(config, 68, "Tamarix");
+    return config;
+}
+
 Bytes read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());

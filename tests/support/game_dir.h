@@ -18,6 +18,20 @@ inline constexpr std::size_t armour_size = 720;
 inline constexpr std::size_t converse_size = 840;
 inline constexpr std::size_t clas_size = 155;
 
+// The seven data files, in the order embsetup loads them.
+struct DataFile {
+    const char* name;
+    std::size_t size;
+};
+inline constexpr DataFile data_files[] = {
+    {"users.dat", users_size},     {"config.dat", config_size}, {"monsters.dat", monsters_size},
+    {"weapons.dat", weapons_size}, {"armour.dat", armour_size}, {"converse.dat", converse_size},
+    {"clas.dat", clas_size},
+};
+
+// config.dat as a newly created game has it, built from its offsets.
+Bytes new_config_image();
+
 // Bytes that differ from offset to offset, so a stray or shifted write shows.
 Bytes patterned(std::size_t size, unsigned seed = 7);
 
