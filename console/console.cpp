@@ -85,11 +85,14 @@ void Console::printf(const char* format, ...) {
 }
 
 Key Console::getch() {
-    return read_key();
+    for (;;) {
+        const ConsoleInput input = next_input();
+        if (!input.is_paste) return input.key;
+    }
 }
 
 Key Console::getche() {
-    const Key key = read_key();
+    const Key key = getch();
     if (key >= 0 && key < key_first_special) screen_.put(static_cast<unsigned char>(key));
     return key;
 }

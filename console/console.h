@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/keys.h"
 #include "console/screen.h"
 
+// One read of the console: a key, or a text that the operator pasted (its
+// characters as code page 437 bytes, without control characters).
+struct ConsoleInput {
+    Key key = 0;
+    bool is_paste = false;
+    std::string paste;
+};
+
 class Console {
-public:
+  public:
     explicit Console(int rows) : screen_(rows) {}
     virtual ~Console() = default;
     Console(const Console&) = delete;
@@ -34,17 +43,20 @@ public:
     // One byte as a cell at the cursor.
     void put_cell(unsigned char byte);
 
-    // Waits for one key, without echo. Throws ConsoleClosed.
+    // Waits for one key, without echo; a paste is ignored whole, so that
+    // pasted text never runs as commands. Throws ConsoleClosed.
     Key getch();
     // As getch, and a character key is written at the cursor.
     Key getche();
+    // Waits for one key or paste, for the entries that type pasted text.
+    ConsoleInput read_input() { return next_input(); }
 
-protected:
+  protected:
     // Shows the model (a real terminal brings itself up to date here), then
-    // waits for the next key. Throws ConsoleClosed.
-    virtual Key read_key() = 0;
+    // waits for the next key or paste. Throws ConsoleClosed.
+    virtual ConsoleInput next_input() = 0;
 
-private:
+  private:
     Screen screen_;
     int clears_ = 0;
 };

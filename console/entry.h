@@ -10,16 +10,21 @@
 #include "console/console.h"
 #include "data/text_field.h"
 
-// Reads one line, echoed at the cursor and editable (Backspace, Ctrl-U)
-// until Enter, holding at most max_chars characters: further typing is
-// refused. Enter moves the cursor to the next row.
-std::string read_line(Console& console, std::size_t max_chars);
+// Reads one line, echoed at the cursor and edited as in a shell until Enter:
+// typing and pasting insert at the cursor; Left, Right, Home, End (and
+// Ctrl-B, Ctrl-F, Ctrl-A, Ctrl-E) move it; Backspace and Delete (Ctrl-D)
+// erase; Ctrl-U and Ctrl-K erase to the start and to the end. The line holds
+// at most max_chars characters: further typing is refused. Escape ends the
+// entry without a line (empty result). Enter or Escape moves the cursor to
+// the next row.
+std::optional<std::string> read_line(Console& console, std::size_t max_chars);
 
 // Text entry into a field of N bytes: the line becomes the field's text, at
-// most N-1 characters; the bytes behind its zero byte are kept.
+// most N-1 characters; the bytes behind its zero byte are kept. Escape
+// leaves the field as it was.
 template <std::size_t N>
 void text_entry(Console& console, char (&field)[N]) {
-    set_field_text(field, read_line(console, N - 1));
+    if (const auto line = read_line(console, N - 1)) set_field_text(field, *line);
 }
 
 // What one typed line gives a number entry: blank (the entry waits for the
@@ -33,7 +38,7 @@ struct NumberLine {
 NumberLine parse_number_line(std::string_view line);
 
 // Number entry: blank lines are passed over; an optional sign and the digits
-// after it are the number, wrapped to the field's width; no digit gives no
-// value; the rest of the line is dropped.
+// after it are the number, wrapped to the field's width; no digit, or
+// Escape, gives no value; the rest of the line is dropped.
 std::optional<int16_t> number_entry_int16(Console& console);
 std::optional<uint32_t> number_entry_uint32(Console& console);

@@ -8,7 +8,7 @@
 #include <vector>
 
 class Screen {
-public:
+  public:
     static constexpr int columns = 80;
 
     explicit Screen(int rows);
@@ -37,7 +37,7 @@ public:
     // Counts every change, so a backend can tell whether to redraw.
     std::uint64_t generation() const { return generation_; }
 
-private:
+  private:
     void scroll_up();
 
     int rows_;

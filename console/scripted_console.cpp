@@ -11,15 +11,19 @@ void ScriptedConsole::push_keys(std::string_view keys) {
 }
 
 void ScriptedConsole::push_key(Key key) {
-    script_.push_back({key, false, 0});
+    script_.push_back({{key, false, {}}, false, 0});
+}
+
+void ScriptedConsole::push_paste(std::string_view text) {
+    script_.push_back({{0, true, std::string(text)}, false, 0});
 }
 
 void ScriptedConsole::push_end_of_input() {
-    script_.push_back({0, true, 0});
+    script_.push_back({{}, true, 0});
 }
 
 void ScriptedConsole::push_signal(int signal_number) {
-    script_.push_back({0, true, signal_number});
+    script_.push_back({{}, true, signal_number});
 }
 
 std::string ScriptedConsole::row(int y) const {
@@ -32,16 +36,16 @@ std::vector<std::string> ScriptedConsole::rows() const {
     return all;
 }
 
-Key ScriptedConsole::read_key() {
+ConsoleInput ScriptedConsole::next_input() {
     // A console that went away stays away, as a real terminal does.
     if (closed_signal_) throw ConsoleClosed(*closed_signal_);
     if (script_.empty())
         throw std::logic_error("the program asked for a key after the script had run out");
-    const Step step = script_.front();
+    Step step = std::move(script_.front());
     script_.pop_front();
     if (step.closes) {
         closed_signal_ = step.signal;
         throw ConsoleClosed(step.signal);
     }
-    return step.key;
+    return std::move(step.input);
 }

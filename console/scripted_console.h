@@ -18,6 +18,8 @@ class ScriptedConsole : public Console {
 
     void push_keys(std::string_view keys);
     void push_key(Key key);
+    // A paste of text (code page 437 bytes), as the terminal console gives it.
+    void push_paste(std::string_view text);
     // The console goes away when the script reaches this point.
     void push_end_of_input();
     void push_signal(int signal_number);
@@ -31,11 +33,11 @@ class ScriptedConsole : public Console {
     // Throws std::logic_error when the script has run out, so a test that
     // expects more keys fails at once instead of hanging. After the end of
     // input or a signal every further read throws ConsoleClosed again.
-    Key read_key() override;
+    ConsoleInput next_input() override;
 
   private:
     struct Step {
-        Key key;
+        ConsoleInput input;
         bool closes;
         int signal;
     };

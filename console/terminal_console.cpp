@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,16 +19,21 @@
 #include <stdexcept>
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 
 namespace {
 
 constexpr int min_columns = Screen::columns;
 constexpr int min_rows = 24;
 constexpr int default_escape_delay_ms = 25;
+// Bracketed paste: the terminal marks pasted text, so it never runs as keys.
+constexpr char paste_mode_on[] = "\x1b[?2004h";
+constexpr char paste_mode_off[] = "\x1b[?2004l";
 
 // What the signal handlers need: only plain data, set up before the
 // handlers are installed.
 volatile sig_atomic_t closing_signal = 0;
+volatile sig_atomic_t resized = 0;
 int signal_pipe[2] = {-1, -1};
 int terminal_in = -1;
 int terminal_out = -1;
@@ -36,17 +42,29 @@ char reset_sequence[256];
 std::size_t reset_length = 0;
 
 constexpr int closing_signals[] = {SIGHUP, SIGTERM};
+constexpr int resize_signals[] = {SIGWINCH};
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 struct sigaction previous_closing[std::size(closing_signals)];
+struct sigaction previous_resize[std::size(resize_signals)];
 struct sigaction previous_crash[std::size(crash_signals)];
 
-// A hangup or terminate signal: remembered, and the key wait woken up.
-void on_closing_signal(int signal_number) {
+void wake_key_wait(int signal_number) {
     const int saved_errno = errno;
-    closing_signal = signal_number;
     const char byte = static_cast<char>(signal_number);
     [[maybe_unused]] const ssize_t written = write(signal_pipe[1], &byte, 1);
     errno = saved_errno;
+}
+
+// A hangup or terminate signal: remembered, and the key wait woken up.
+void on_closing_signal(int signal_number) {
+    closing_signal = signal_number;
+    wake_key_wait(signal_number);
+}
+
+// The terminal's size changed: the key wait wakes up and follows it.
+void on_resize_signal(int signal_number) {
+    resized = 1;
+    wake_key_wait(signal_number);
 }
 
 // A crash: the terminal goes back to how it was, then the signal takes its
@@ -74,16 +92,21 @@ void restore(const int (&signals)[N], const struct sigaction (&previous)[N]) {
     for (std::size_t i = 0; i < N; ++i) sigaction(signals[i], &previous[i], nullptr);
 }
 
-// The capability strings that endwin sends, kept ready for a crash.
+void append_to_reset_sequence(const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (reset_length + length > sizeof reset_sequence) return;
+    std::memcpy(reset_sequence + reset_length, text, length);
+    reset_length += length;
+}
+
+// What endwin and the end of paste mode send, kept ready for a crash.
 void prepare_reset_sequence() {
     reset_length = 0;
+    append_to_reset_sequence(paste_mode_off);
     for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
         const char* text = tigetstr(name);
         if (text == nullptr || text == reinterpret_cast<const char*>(-1)) continue;
-        const std::size_t length = std::strlen(text);
-        if (reset_length + length > sizeof reset_sequence) break;
-        std::memcpy(reset_sequence + reset_length, text, length);
-        reset_length += length;
+        append_to_reset_sequence(text);
     }
 }
 
@@ -93,35 +116,57 @@ int terminal_rows_now() {
     return min_rows;
 }
 
-std::optional<Key> map_key(int kind, wint_t code) {
-    if (kind == KEY_CODE_YES) {
-        switch (code) {
-            case KEY_UP:
-                return key_up;
-            case KEY_DOWN:
-                return key_down;
-            case KEY_LEFT:
-                return key_left;
-            case KEY_RIGHT:
-                return key_right;
-            case KEY_HOME:
-                return key_home;
-            case KEY_END:
-                return key_end;
-            case KEY_BACKSPACE:
-                return key_backspace;
-            case KEY_ENTER:
-                return key_enter;
-            default:
-                if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12)))
-                    return key_function_1 + static_cast<Key>(code - KEY_F(1));
-                return key_other;
+// The code page 437 byte of one character in the locale's encoding.
+std::optional<unsigned char> cp437_of(std::string_view character) {
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t length = std::mbrtowc(&wide, character.data(), character.size(), &state);
+    if (length == 0 || length > character.size()) return std::nullopt;
+    return unicode_to_cp437(static_cast<char32_t>(wide));
+}
+
+// A pasted text in code page 437, without the characters that the code page
+// lacks and without control characters (line breaks among them).
+std::string cp437_text(std::string_view text) {
+    std::string converted;
+    std::mbstate_t state{};
+    while (!text.empty()) {
+        wchar_t wide = 0;
+        const std::size_t length = std::mbrtowc(&wide, text.data(), text.size(), &state);
+        if (length == static_cast<std::size_t>(-2)) break;  // cut off at the end
+        if (length == static_cast<std::size_t>(-1)) {
+            state = {};
+            text.remove_prefix(1);
+            continue;
         }
+        text.remove_prefix(std::max<std::size_t>(length, 1));
+        if (const auto byte = unicode_to_cp437(static_cast<char32_t>(wide))) converted += *byte;
     }
-    if (code == 127) return key_backspace;
-    if (code < 128) return static_cast<Key>(code);
-    if (const auto byte = unicode_to_cp437(static_cast<char32_t>(code))) return *byte;
-    return std::nullopt;  // a character that the code page does not have
+    return converted;
+}
+
+// What the program gets of a decoded input; nothing for a character that
+// the code page does not have.
+std::optional<ConsoleInput> console_input(const TerminalInput& input) {
+    switch (input.kind) {
+        case TerminalInput::Kind::key:
+            return ConsoleInput{input.key, false, {}};
+        case TerminalInput::Kind::paste:
+            return ConsoleInput{0, true, cp437_text(input.text)};
+        case TerminalInput::Kind::character:
+            break;
+    }
+    const auto byte = static_cast<unsigned char>(input.text.front());
+    if (input.text.size() == 1 && byte < 0x80) {
+        // DEL is what most terminals send for Backspace.
+        return ConsoleInput{byte == key_delete_character ? key_backspace : byte, false, {}};
+    }
+    if (const auto code = cp437_of(input.text)) return ConsoleInput{*code, false, {}};
+    return std::nullopt;
+}
+
+bool locale_is_utf8() {
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 }  // namespace
@@ -136,6 +181,8 @@ struct TerminalConsole::Terminal {
     SCREEN* screen = nullptr;
     wchar_t shown[256];  // what each byte is drawn as in this locale
     bool showing_request = false;
+    std::optional<KeyDecoder> decoder;
+    std::chrono::milliseconds escape_delay{default_escape_delay_ms};
 };
 
 TerminalConsole::TerminalConsole()
@@ -163,11 +210,16 @@ TerminalConsole::TerminalConsole()
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    keypad(stdscr, TRUE);  // the keypad and cursor keys send their own sequences
+    typeahead(-1);         // every refresh runs to its end; keys wait meanwhile
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
+    terminal_->escape_delay = std::chrono::milliseconds(get_escdelay());
+    terminal_->decoder.emplace(locale_is_utf8());
     prepare_reset_sequence();
     screen().resize(std::max(min_rows, LINES));
+    [[maybe_unused]] const ssize_t written =
+        write(terminal_out, paste_mode_on, std::strlen(paste_mode_on));
 
     // After newterm, which installs handlers of its own.
     if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -176,14 +228,19 @@ TerminalConsole::TerminalConsole()
         throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
     }
     closing_signal = 0;
+    resized = 0;
     install(closing_signals, on_closing_signal, previous_closing);
+    install(resize_signals, on_resize_signal, previous_resize);
     install(crash_signals, on_crash_signal, previous_crash);
 }
 
 TerminalConsole::~TerminalConsole() {
     endwin();
+    [[maybe_unused]] const ssize_t written =
+        write(terminal_out, paste_mode_off, std::strlen(paste_mode_off));
     delscreen(terminal_->screen);
     restore(crash_signals, previous_crash);
+    restore(resize_signals, previous_resize);
     restore(closing_signals, previous_closing);
     close(signal_pipe[0]);
     close(signal_pipe[1]);
@@ -226,17 +283,31 @@ void show(const Screen& model, const wchar_t (&shown)[256], bool& showing_reques
     refresh();
 }
 
-// Sleeps until the terminal or the signal pipe has something. Throws
-// ConsoleClosed(0) when the terminal has gone away.
-void wait_for_input(bool after_empty_read) {
-    if (after_empty_read) {
-        // Readable, yet no key: the terminal may have gone away.
-        struct termios probe;
-        if (tcgetattr(terminal_in, &probe) != 0) throw ConsoleClosed(0);
+// The terminal's new size, taken into curses and, while it is large enough,
+// into the model's height; a terminal too small to use leaves the model as
+// it is.
+void follow_terminal_size(Screen& model) {
+    struct winsize size {};
+    if (ioctl(terminal_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+        clearok(curscr, TRUE);
+    }
+    if (!too_small()) model.resize(LINES);
+}
+
+// Sleeps until the terminal has bytes, a signal comes or the deadline
+// passes, and returns the bytes read (none for a signal or the deadline).
+// Throws ConsoleClosed(0) when the terminal has gone away.
+std::string wait_for_bytes(std::optional<KeyDecoder::Clock::time_point> deadline) {
+    int timeout_ms = -1;
+    if (deadline) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
+        timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
     pollfd fds[2] = {{terminal_in, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) return;  // a signal: a resize, or one that closes
+    if (poll(fds, 2, timeout_ms) < 0) {
+        if (errno == EINTR) return {};
         throw ConsoleClosed(0);
     }
     if (fds[1].revents & POLLIN) {
@@ -244,31 +315,42 @@ void wait_for_input(bool after_empty_read) {
         while (read(signal_pipe[0], drained, sizeof drained) > 0) {
         }
     }
+    if (fds[0].revents & POLLIN) {
+        char buffer[4096];
+        const ssize_t length = read(terminal_in, buffer, sizeof buffer);
+        if (length > 0) return std::string(buffer, static_cast<std::size_t>(length));
+        if (length < 0 && (errno == EINTR || errno == EAGAIN)) return {};
+        throw ConsoleClosed(0);  // the end of input, or the terminal went away
+    }
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw ConsoleClosed(0);
+    return {};
 }
 
 }  // namespace
 
-Key TerminalConsole::read_key() {
-    bool after_empty_read = false;
+ConsoleInput TerminalConsole::next_input() {
+    KeyDecoder& decoder = *terminal_->decoder;
     for (;;) {
         if (closing_signal) throw ConsoleClosed(closing_signal);
+        if (resized) {
+            resized = 0;
+            follow_terminal_size(screen());
+        }
+        while (const auto input = decoder.next()) {
+            if (too_small()) continue;  // keys wait for a usable terminal
+            if (const auto converted = console_input(*input)) return *converted;
+        }
         show(screen(), terminal_->shown, terminal_->showing_request);
-        wint_t code = 0;
-        const int kind = get_wch(&code);
-        if (kind == ERR) {
-            wait_for_input(after_empty_read);
-            after_empty_read = true;
-            continue;
-        }
-        after_empty_read = false;
-        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
-            // The model follows the terminal's height while it fits; a
-            // terminal too small to use leaves the model as it is.
-            if (!too_small()) screen().resize(LINES);
-            continue;
-        }
-        if (too_small()) continue;
-        if (const auto key = map_key(kind, code)) return *key;
+        // The rest of a sequence belongs to it while it comes within the
+        // delay; whatever has reached the terminal by then is taken as in
+        // time, so a busy machine does not split a key.
+        std::optional<KeyDecoder::Clock::time_point> deadline;
+        if (const auto since = decoder.waiting_since()) deadline = *since + terminal_->escape_delay;
+        const std::string bytes = wait_for_bytes(deadline);
+        const auto now = KeyDecoder::Clock::now();
+        if (!bytes.empty())
+            decoder.feed(bytes, now);
+        else if (deadline && now >= *deadline)
+            decoder.expire();
     }
 }

@@ -26,9 +26,10 @@ class TerminalConsole : public Console {
 
   protected:
     // Brings the terminal up to date from the model, then waits for a key
-    // without spinning. Throws ConsoleClosed on a hangup, a terminate signal
-    // or the end of input.
-    Key read_key() override;
+    // or a paste without spinning; the terminal's bytes are read and decoded
+    // here, whole sequences at a time. Throws ConsoleClosed on a hangup, a
+    // terminate signal or the end of input.
+    ConsoleInput next_input() override;
 
   private:
     struct Terminal;

@@ -135,9 +135,9 @@ class CheckedConsole : public ScriptedConsole {
     }
 
   protected:
-    Key read_key() override {
+    ConsoleInput next_input() override {
         check_cursor();
-        return ScriptedConsole::read_key();
+        return ScriptedConsole::next_input();
     }
 };
 

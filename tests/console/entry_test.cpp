@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console/scripted_console.h"
@@ -102,11 +103,26 @@ const EntryCase entry_cases[] = {
      {"ok"}},
     {"control keys type nothing",
      1,
-     "a\x1b\t\x03"
+     "a\t\x03\x1c"
      "b\r",
      {Entry::text},
      {"ab\0gsword\0"s},
      {"ab"}},
+    {"Escape leaves the text as it was", 1, "Mace\x1b", {Entry::text}, {longsword}, {"Mace", ""}},
+    {"Escape ends a number entry without a value", 1, "12\x1b", {Entry::int16}, {"kept"}, {"12"}},
+    {"Escape ends a number entry that waits over blank lines",
+     1,
+     "\r \r\x1b",
+     {Entry::uint32},
+     {"kept"},
+     {"", "", ""}},
+    {"after Escape the next entry waits for its own line",
+     1,
+     "5\x1b"
+     "7\r",
+     {Entry::int16, Entry::int16},
+     {"kept", "7"},
+     {"5", "7"}},
     {"backspace goes back over a wrap",
      75,
      "abcdefgh\b\b\bZ\r",
@@ -162,6 +178,121 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryTable, testing::ValuesIn(entry_cases), [](c
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+// A key script of typed text and keys without a character.
+struct Keys {
+    std::vector<ConsoleInput> inputs;
+    Keys(std::initializer_list<std::variant<const char*, Key, ConsoleInput>> steps) {
+        for (const auto& step : steps) {
+            if (const auto* text = std::get_if<const char*>(&step))
+                for (const char* p = *text; *p; ++p)
+                    inputs.push_back({static_cast<unsigned char>(*p), false, {}});
+            else if (const auto* key = std::get_if<Key>(&step))
+                inputs.push_back({*key, false, {}});
+            else
+                inputs.push_back(std::get<ConsoleInput>(step));
+        }
+    }
+};
+
+ConsoleInput paste(const char* text) {
+    return {0, true, text};
+}
+
+struct LineEditCase {
+    const char* name;
+    std::size_t room;
+    Keys keys;          // before Enter
+    const char* line;   // what is stored, and what row 1 shows after "> "
+    int cursor_column;  // before Enter, counted from 1
+};
+
+const LineEditCase line_edit_cases[] = {
+    {"typing inserts at the cursor", 10, {"Bob", key_left, key_left, "x"}, "Bxob", 5},
+    {"Delete at the end does nothing", 10, {"Axe", key_delete}, "Axe", 6},
+    {"Delete erases under the cursor", 10, {"Axe", key_home, key_delete}, "xe", 3},
+    {"Backspace erases before the cursor", 10, {"abc", key_left, key_backspace}, "ac", 4},
+    {"Home then typing at the room limit is refused", 5, {"abcde", key_home, "Z"}, "abcde", 3},
+    {"Home and End", 10, {"bc", key_home, "a", key_end, "d"}, "abcd", 7},
+    {"Ctrl-A and Ctrl-E", 10, {"bc", ctrl('A'), "a", ctrl('E'), "d"}, "abcd", 7},
+    {"the cursor stops at both ends",
+     10,
+     {"ab", key_home, key_left, "x", key_end, key_right, "y"},
+     "xaby",
+     7},
+    {"Ctrl-U erases to the start, blanking what was shown",
+     10,
+     {"abcd", key_left, key_left, ctrl('U')},
+     "cd",
+     3},
+    {"Ctrl-K erases to the end", 10, {"abcd", key_home, key_right, ctrl('K')}, "a", 4},
+    {"a paste is typed at the cursor without its line breaks, within the room",
+     6,
+     {"ad", key_left, paste("bc\r\nXYZ")},
+     "abcXYd",
+     8},
+    {"modified and unknown keys type nothing and stay put",
+     10,
+     {"ab", key_ctrl | key_left, key_shift | key_right, key_alt | 'q', key_other, key_function_1,
+      "c"},
+     "abc",
+     6},
+};
+
+void PrintTo(const LineEditCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Keeps the cursor's column at each key read.
+class CursorWatch : public ScriptedConsole {
+  public:
+    int column_at_last_read = 0;
+
+  protected:
+    ConsoleInput next_input() override {
+        column_at_last_read = screen().cursor_x() + 1;
+        return ScriptedConsole::next_input();
+    }
+};
+
+class LineEditTable : public testing::TestWithParam<LineEditCase> {};
+
+TEST_P(LineEditTable, StoresTheLineAsShown) {
+    const LineEditCase& c = GetParam();
+    CursorWatch console;
+    for (const ConsoleInput& input : c.keys.inputs) {
+        if (input.is_paste)
+            console.push_paste(input.paste);
+        else
+            console.push_key(input.key);
+    }
+    console.push_key(key_enter);
+    console.printf("> ");
+    const auto line = read_line(console, c.room);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, c.line);
+    EXPECT_EQ(console.row(1), std::string("> ") + c.line);
+    EXPECT_EQ(console.column_at_last_read, c.cursor_column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineEditTable, testing::ValuesIn(line_edit_cases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST(Entry, APasteOutsideAnEntryIsIgnoredWhole) {
+    ScriptedConsole console;
+    console.push_paste("QAG\r");
+    console.push_keys("x");
+    EXPECT_EQ(console.getch(), 'x');
+    console.push_paste("Y");
+    console.push_keys("n");
+    EXPECT_EQ(console.getche(), 'n');
+    EXPECT_EQ(console.row(1), "n");
+}
 
 TEST(Entry, EnterLeavesTheCursorAtTheStartOfTheNextRow) {
     ScriptedConsole console("Name\r");

@@ -303,9 +303,9 @@ class NameRowRecorder : public ScriptedConsole {
     std::map<std::string, std::string> name_rows;  // by "Current Player Number: %d"
 
   protected:
-    Key read_key() override {
+    ConsoleInput next_input() override {
         if (row(1) == "Player Editor") name_rows[row(3)] = row(5);
-        return ScriptedConsole::read_key();
+        return ScriptedConsole::next_input();
     }
 };
 
