@@ -99,6 +99,18 @@ TEST(TerminalConsole, DeliversKeyCodes) {
         {{"Left"}, nullptr, 258},
         {{"F1"}, nullptr, 270},
         {{"F5"}, nullptr, 274},
+        {{"F12"}, nullptr, 281},
+        {{"Home"}, nullptr, 260},
+        {{"End"}, nullptr, 261},
+        {{"DC"}, nullptr, 263},
+        {{"PPage"}, nullptr, 264},
+        // Modified keys and Alt are keys of their own, never their letters.
+        {{"S-Up"}, nullptr, 0x1000 + 256},
+        {{"C-Left"}, nullptr, 0x4000 + 258},
+        {{"S-F1"}, nullptr, 0x1000 + 270},
+        {{"C-F5"}, nullptr, 0x4000 + 274},
+        {{"M-q"}, nullptr, 0x2000 + 'q'},
+        {{"BTab"}, nullptr, 0x1000 + 9},
         {{}, "\u00e9", 0x82},
         {{"Escape"}, nullptr, 27},
     };
@@ -120,6 +132,33 @@ TEST(TerminalConsole, DeliversKeyCodes) {
         if (c.code == 27) {
             EXPECT_LT(std::chrono::steady_clock::now() - sent, 800ms);
         }
+    }
+}
+
+// The keypad types its characters whether the terminal type puts it into
+// application mode (ESC O sequences) or leaves it numeric (Linux).
+TEST(TerminalConsole, TheKeypadTypesItsCharactersUnderEveryTerminalType) {
+    const std::pair<const char*, char> keypad[] = {
+        {"KP0", '0'}, {"KP5", '5'}, {"KP9", '9'}, {"KP.", '.'},
+        {"KP+", '+'}, {"KP-", '-'}, {"KP*", '*'}, {"KP/", '/'},
+    };
+    for (const char* term :
+         {"screen", "screen-256color", "tmux-256color", "xterm-256color", "linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        Probe probe({"/usr/bin/env", std::string("TERM=") + term,
+                     test_tool("console_probe_tool").string()});
+        const TmuxSession& pane = probe.session;
+        for (const auto& [name, character] : keypad) {
+            pane.send_keys({name});
+            EXPECT_TRUE(pane.wait_for_row(5, "Last key: " + std::to_string(character)))
+                << name << "\n"
+                << pane.dump();
+        }
+        // Keypad Enter ends a line.
+        pane.send_text("t");
+        ASSERT_TRUE(pane.wait_for_row(20, "New text:")) << pane.dump();
+        pane.send_keys({"KP4", "KP2", "KPEnter"});
+        EXPECT_TRUE(pane.wait_for_row(6, "Text: 42")) << pane.dump();
     }
 }
 
@@ -191,6 +230,27 @@ TEST(TerminalConsole, ARedrawSendsOnlyTheChangedCells) {
     EXPECT_LT(redraw, 32u);
     pane.send_text("q");
     EXPECT_TRUE(pane.wait_for_exit());
+}
+
+// Bracketed paste is on while the probe runs and off again after it, also
+// when it dies by a signal: script(1) records the bytes it sent.
+TEST(TerminalConsole, PasteModeIsTurnedOffOnTheWayOut) {
+    const std::string on = "\x1b[?2004h";
+    const std::string off = "\x1b[?2004l";
+    for (const char* leave : {"q", "!"}) {
+        SCOPED_TRACE(leave);
+        TmuxSession pane({"/usr/bin/script", "-q", "-f", "-O", "typescript", "-c",
+                          "'" + test_tool("console_probe_tool").string() + "'"});
+        ASSERT_TRUE(pane.wait_for_row(prompt_row, prompt)) << pane.dump();
+        pane.send_text(leave);
+        ASSERT_TRUE(pane.wait_for_exit());
+        settled_size(pane.folder() / "typescript");
+        const Bytes recorded = read_file(pane.folder() / "typescript");
+        const std::string sent(recorded.begin(), recorded.end());
+        const std::size_t turned_on = sent.rfind(on);
+        ASSERT_NE(turned_on, std::string::npos);
+        EXPECT_NE(sent.find(off, turned_on), std::string::npos);
+    }
 }
 
 TEST(TerminalConsole, ATooSmallTerminalAsksToBeEnlargedAndIgnoresKeys) {
