@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -156,6 +157,21 @@ void TmuxSession::send_keys(const std::vector<std::string>& names) const {
     tmux(args);
 }
 
+void TmuxSession::send_bytes(std::string_view bytes) const {
+    std::vector<std::string> args = {"send-keys", "-t", session_, "-H"};
+    for (const char byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+        args.emplace_back(hex);
+    }
+    tmux(args);
+}
+
+void TmuxSession::paste(std::string_view text) const {
+    tmux({"set-buffer", "-b", "test", "--", std::string(text)});
+    tmux({"paste-buffer", "-p", "-b", "test", "-t", session_});
+}
+
 std::vector<std::string> TmuxSession::rows() const {
     return split_rows(tmux({"capture-pane", "-p", "-t", session_}), true);
 }
@@ -178,6 +194,11 @@ std::string TmuxSession::dump() const {
 
 bool TmuxSession::wait_for_row(int y, std::string_view text, std::chrono::milliseconds wait) const {
     return poll_until(wait, [&] { return row(y) == text; });
+}
+
+bool TmuxSession::wait_for_rows(const std::vector<std::string>& expected,
+                                std::chrono::milliseconds wait) const {
+    return poll_until(wait, [&] { return rows() == expected; });
 }
 
 bool TmuxSession::wait_for_row_containing(int y, std::string_view text,

@@ -41,6 +41,12 @@ class TmuxSession {
     // Presses keys by their tmux names: "Enter", "Escape", "BSpace", "Up",
     // "F1", "C-u".
     void send_keys(const std::vector<std::string>& names) const;
+    // Sends bytes as they are, in one send-keys -H: a key as a terminal that
+    // tmux does not imitate would send it.
+    void send_bytes(std::string_view bytes) const;
+    // Pastes text as a terminal pastes it: bracketed once the program has
+    // asked for that (ESC [ ? 2004 h), each line break arriving as CR.
+    void paste(std::string_view text) const;
 
     // The pane's rows, trailing blanks removed.
     std::vector<std::string> rows() const;
@@ -57,6 +63,9 @@ class TmuxSession {
                       std::chrono::milliseconds wait = default_wait) const;
     bool wait_for_row_containing(int y, std::string_view text,
                                  std::chrono::milliseconds wait = default_wait) const;
+    // Poll the pane until its rows equal rows (as rows() gives them).
+    bool wait_for_rows(const std::vector<std::string>& rows,
+                       std::chrono::milliseconds wait = default_wait) const;
     // Poll the pane until some row contains text.
     bool wait_for_text(std::string_view text, std::chrono::milliseconds wait = default_wait) const;
 
