@@ -29,6 +29,24 @@ std::size_t utf8_tail_length(unsigned char lead) {
     return 0;
 }
 
+// The bytes that may follow a lead byte at once: narrower than 0x80-0xBF
+// after E0, ED, F0 and F4, so that overlong forms, surrogates and code
+// points past U+10FFFF are not characters.
+bool fits_after_lead(unsigned char lead, unsigned char byte) {
+    switch (lead) {
+        case 0xE0:
+            return byte >= 0xA0 && byte <= 0xBF;
+        case 0xED:
+            return byte >= 0x80 && byte <= 0x9F;
+        case 0xF0:
+            return byte >= 0x90 && byte <= 0xBF;
+        case 0xF4:
+            return byte >= 0x80 && byte <= 0x8F;
+        default:
+            return byte >= 0x80 && byte <= 0xBF;
+    }
+}
+
 // The numbers of a parameter string such as "1;5"; an empty one is absent
 // (-1). Empty when the string is not plain numbers (a private sequence
 // such as "?1;2").
@@ -244,7 +262,10 @@ void KeyDecoder::start_utf8(unsigned char lead, bool after_escape) {
 }
 
 void KeyDecoder::take_in_utf8(unsigned char byte) {
-    if (byte < 0x80 || byte > 0xBF) {
+    const bool fits = sequence_.size() == 1
+                          ? fits_after_lead(static_cast<unsigned char>(sequence_[0]), byte)
+                          : byte >= 0x80 && byte <= 0xBF;
+    if (!fits) {
         // The character broke off: dropped, and the byte begins anew.
         reset();
         take(byte);
@@ -304,10 +325,15 @@ void KeyDecoder::take_in_sequence(unsigned char byte) {
         return;
     }
     if (sequence_.size() >= max_sequence) {
-        if (is_final(byte))
+        // Too long: dropped up to its last byte. An SS3 ends at any byte but
+        // a parameter, so it stays an SS3 that keeps no more bytes.
+        if (state_ == State::ss3) {
+            if (!is_parameter(byte)) reset();
+        } else if (is_final(byte)) {
             reset();
-        else
+        } else {
             state_ = State::discard;
+        }
         return;
     }
     switch (state_) {

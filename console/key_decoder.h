@@ -3,8 +3,10 @@
 // bytes (0x30-0x3F), intermediate bytes (0x20-0x2F) and one final byte
 // (0x40-0x7E); ESC O with one byte (after optional parameters); ESC and one
 // other character (Alt). A sequence that names no key known here is still
-// one key, so none of its bytes is ever taken for a typed character. A
-// bracketed paste (ESC [ 200 ~ ... ESC [ 201 ~) is one input of its own.
+// one key, and a malformed or too long one is dropped whole, so none of its
+// bytes is ever taken for a typed character. A bracketed paste (ESC [ 200 ~
+// ... ESC [ 201 ~) is one input of its own; an end marker without a paste
+// is dropped.
 //
 // The decoder does no input or output and reads no clock: the caller feeds
 // it the bytes as they arrive and tells it when the wait for the rest of a

@@ -10,11 +10,12 @@
 //             2 those bytes, then zero bytes up to the record's size;
 //             3 those bytes repeated up to the record's size
 //   bit 2     with 2 and 3: 1000 bytes more than the record (a long file)
-// The key script gives one key per byte. 0xFF starts a two-byte escape: the
-// next byte b gives key 256 + b for b below 0x20 (arrows, function keys),
-// end of input for 0x20 to 0x2F, SIGHUP for 0x30 to 0x3F, SIGTERM for 0x40
-// to 0x4F, and the character key 0xFF otherwise. The script always ends
-// with end of input, so every run ends.
+// The key script gives one key per byte. 0xFF starts an escape: the next
+// byte b gives key 256 + b for b below 0x20 (arrows, function keys), end of
+// input for 0x20 to 0x2F, SIGHUP for 0x30 to 0x3F, SIGTERM for 0x40 to 0x4F,
+// a paste of the b - 0x50 bytes after it for 0x50 to 0x5F, Alt with the
+// byte after it for 0x60, and the character key 0xFF otherwise. The script
+// always ends with end of input, so every run ends.
 //
 // After each run: the program returned through the quit or the console's
 // going away, with every file saved; the bytes that no part of embsetup may
@@ -159,6 +160,12 @@ void push_script(ScriptedConsole& console, std::string_view script) {
         } else if (b < 0x50) {
             console.push_signal(SIGTERM);
             break;
+        } else if (b < 0x60) {
+            const std::string_view pasted = script.substr(i + 1, b - 0x50u);
+            console.push_paste(pasted);
+            i += pasted.size();
+        } else if (b == 0x60 && i + 1 < script.size()) {
+            console.push_key(key_alt | static_cast<unsigned char>(script[++i]));
         } else {
             console.push_key(0xFF);
         }

@@ -3,7 +3,9 @@
 
 embsetup seeds are real sessions: seven file parts and a key script, in the
 input format that fuzz/embsetup_fuzz.cpp describes. embupdat seeds are
-users.dat images with the edge cases of the update pass.
+users.dat images with the edge cases of the update pass. key_decoder seeds
+are a mode byte and terminal bytes or a token program, as
+fuzz/key_decoder_fuzz.cpp describes.
 """
 import pathlib
 import struct
@@ -16,6 +18,17 @@ SIGHUP = b"\xff\x30"
 SIGTERM = b"\xff\x40"
 ARROW_UP = b"\xff\x00"
 FUNCTION_1 = b"\xff\x0e"
+ARROW_LEFT = b"\xff\x02"
+ESCAPE = b"\x1b"
+
+
+def paste(text):
+    assert len(text) < 16
+    return bytes([0xFF, 0x50 + len(text)]) + text
+
+
+def alt(key):
+    return b"\xff\x60" + key
 
 MISSING = b""
 
@@ -111,6 +124,11 @@ EMBSETUP_SEEDS = {
         b"P" + entry(b"D", b"99") + b">" + SIGTERM),
     "end_of_input_in_menu": session([MISSING] * 7, b"A" + entry(b"1", b"Plate") + b"R" +
                                     END_OF_INPUT),
+    "pastes_escape_and_line_editing": session(
+        [MISSING] * 7,
+        paste(b"QRA") + alt(b"q") + b"A" + paste(b"1>") + b"1ad" + ARROW_LEFT +
+        paste(b"bc\r\nXYZ") + ENTER + b"2" + b"12" + ESCAPE + b"3" + ENTER + ESCAPE + b"R" +
+        b"G7" + paste(b"Y") + b"n" + b"R" + b"Q"),
     "reset_then_edit_converse": session(
         [USERS] + [repeated(b"\x11\x22")] * 6,
         b"RYy " + b"B" + entry(b"1", b"new line") + b"r" + b"P" + b">" + b"-Q"),
@@ -130,6 +148,37 @@ def embupdat_seeds():
     }
 
 
+# The key decoder's mode byte: bit 0 UTF-8, bit 1 a token program.
+RAW_8BIT, RAW_UTF8, PROGRAM_8BIT, PROGRAM_UTF8 = 0, 1, 2, 3
+PASTE_START = b"\x1b[200~"
+PASTE_END = b"\x1b[201~"
+
+
+def op(kind, *operands):
+    """A token of a key decoder program: its opcode (kind 0-12) and operands."""
+    return bytes([kind, *operands])
+
+
+KEY_DECODER_SEEDS = {
+    "raw_xterm_keys": bytes([RAW_UTF8]) + b"a\x1b[A\x1b[1;5D\x1b[3;2~\x1b[15;5~\x1b[1;2P"
+                                          b"\x1bOP\x1b[24~\x1b[Z\xc3\xa9",
+    "raw_linux_and_keypad": bytes([RAW_UTF8]) + b"\x1b[[A\x1b[[E\x1b[1~\x1b[4~\x1bOp\x1bOM"
+                                                b"\x1bOj\x1b\x1b[A\x1bx",
+    "raw_reports": bytes([RAW_UTF8]) + b"\x1b[?1;2c\x1b[24;80R\x1b[27;5;13~\x1b[>0u\x1b[I"
+                                       b"\x1b[1;\x1b[A\x1b[12\r" + b"\x1b[" + b"1" * 40 + b"Ab",
+    "raw_paste": bytes([RAW_UTF8]) + PASTE_START + b"a\r\nb\x1b[20x\x1b" + PASTE_END +
+                 PASTE_END + b"c\x1b",
+    "raw_8bit": bytes([RAW_8BIT]) + b"\x82\xff\x1b\x82\x1b[1\x9b\x1bOS",
+    "program_mixed": bytes([PROGRAM_UTF8]) + op(0, 0x41) + op(3, 1, 3, 1, 1, 0x0F) +
+                     op(10) + op(4, 0, 1, 2, 3) + op(6, ord("q")) + op(5, 3) +
+                     op(11, 0) + op(9, 2) + op(2, 0xC3, 1, 2, 3),
+    "program_paste_and_long": bytes([PROGRAM_UTF8]) + op(7, 12) + b"ab\x00cd\x08\x09ef\x01gh" +
+                              op(10) + op(8, 5, 1, 3, 1) + op(11, 5, 9, 1) + op(12),
+    "program_8bit": bytes([PROGRAM_8BIT]) + op(2, 0x82) + op(6, 0xE9) + op(3, 0, 2, 1, 2, 0, 0x3E) +
+                    op(11, 2) + op(1, 0x30),
+}
+
+
 def write(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
     for old in directory.iterdir():
@@ -141,3 +190,4 @@ def write(directory, seeds):
 if __name__ == "__main__":
     write(HERE / "corpus" / "embsetup", EMBSETUP_SEEDS)
     write(HERE / "corpus" / "embupdat", embupdat_seeds())
+    write(HERE / "corpus" / "key_decoder", KEY_DECODER_SEEDS)
