@@ -1,8 +1,7 @@
 #include "console/console.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 void Console::clrscr() {
     screen_.clear();
@@ -27,11 +26,14 @@ void put_all(Screen& screen, const char* text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) screen.put(static_cast<unsigned char>(text[i]));
 }
 
+void put_all(Screen& screen, const std::string& text) {
+    put_all(screen, text.data(), text.size());
+}
+
 }  // namespace
 
-void Console::printf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+void Console::print_formatted(const char* format, std::span<const FormatArgument> args) {
+    std::size_t next = 0;
     for (const char* p = format; *p; ++p) {
         if (*p == '\n') {
             screen_.newline();
@@ -45,43 +47,27 @@ void Console::printf(const char* format, ...) {
             screen_.put(static_cast<unsigned char>(*p));
             continue;
         }
-        // A conversion: substituted as cells, so an argument's bytes never
-        // act as cursor movements.
-        char number[32];
-        const bool is_long = p[1] == 'l';
-        const char conversion = is_long ? p[2] : p[1];
-        if (conversion == '\0') break;
-        p += is_long ? 2 : 1;
-        switch (conversion) {
-            case 's': {
-                const char* text = va_arg(args, const char*);
-                put_all(screen_, text, std::strlen(text));
+        // A conversion (the format type has checked them all): substituted
+        // as cells, so an argument's bytes never act as cursor movements.
+        if (p[1] == '%') {
+            screen_.put('%');
+            ++p;
+            continue;
+        }
+        p += p[1] == 'l' ? 2 : 1;
+        const FormatArgument& arg = args[next++];
+        switch (arg.conversion) {
+            case Conversion::text:
+                put_all(screen_, arg.text, std::strlen(arg.text));
                 break;
-            }
-            case 'c':
-                screen_.put(static_cast<unsigned char>(va_arg(args, int)));
+            case Conversion::signed_number:
+                put_all(screen_, std::to_string(arg.signed_number));
                 break;
-            case 'd':
-            case 'i':
-                if (is_long)
-                    std::snprintf(number, sizeof number, "%ld", va_arg(args, long));
-                else
-                    std::snprintf(number, sizeof number, "%d", va_arg(args, int));
-                put_all(screen_, number, std::strlen(number));
+            case Conversion::unsigned_number:
+                put_all(screen_, std::to_string(arg.unsigned_number));
                 break;
-            case 'u':
-                if (is_long)
-                    std::snprintf(number, sizeof number, "%lu", va_arg(args, unsigned long));
-                else
-                    std::snprintf(number, sizeof number, "%u", va_arg(args, unsigned));
-                put_all(screen_, number, std::strlen(number));
-                break;
-            default:
-                screen_.put(static_cast<unsigned char>(conversion));
-                break;  // "%%"
         }
     }
-    va_end(args);
 }
 
 Key Console::getch() {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "console/format.h"
 #include "console/keys.h"
 #include "console/screen.h"
 
@@ -35,10 +37,16 @@ class Console {
     void gotoxy(int x, int y);
     int wherey() const;
 
-    // printf over the model: "%s", "%c", "%d", "%i", "%u", "%ld", "%lu", "%%".
-    // Only the format's own "\n" and "\r" move the cursor; every byte that an
-    // argument supplies is written as a cell, control bytes included.
-    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // printf over the model, with a format checked at compile time: "%s",
+    // "%d", "%lu" and "%%". Only the format's own "\n" and "\r" move the
+    // cursor; every byte that an argument supplies is written as a cell,
+    // control bytes included.
+    template <typename... Args>
+    void printf(FormatFor<Args...> format, const Args&... args) {
+        const FormatArgument list[sizeof...(Args) + 1] = {FormatArgument::of(args)...,
+                                                          {Conversion::text}};
+        print_formatted(format.text(), std::span(list, sizeof...(Args)));
+    }
 
     // One byte as a cell at the cursor.
     void put_cell(unsigned char byte);
@@ -57,6 +65,8 @@ class Console {
     virtual ConsoleInput next_input() = 0;
 
   private:
+    void print_formatted(const char* format, std::span<const FormatArgument> args);
+
     Screen screen_;
     int clears_ = 0;
 };

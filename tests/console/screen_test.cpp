@@ -134,7 +134,7 @@ const ScreenCase screen_cases[] = {
          c.put_cell(0x00);
          c.put_cell(0x7f);
          c.put_cell(0xff);
-         c.printf("%c%c", '\n', 0x0d);
+         c.printf("%s", "\n\r");
      },
      {{1, std::string("\x00\x7f\xff\n\r", 5)}},
      6,
