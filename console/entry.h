@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,14 @@ std::optional<std::string> read_line(Console& console, std::size_t max_chars);
 // Text entry into a field of N bytes: the line becomes the field's text, at
 // most N-1 characters; the bytes behind its zero byte are kept. Escape
 // leaves the field as it was.
+inline void text_entry(Console& console, std::span<char> field) {
+    if (field.empty()) return;
+    if (const auto line = read_line(console, field.size() - 1)) set_field_text(field, *line);
+}
+
 template <std::size_t N>
 void text_entry(Console& console, char (&field)[N]) {
-    if (const auto line = read_line(console, N - 1)) set_field_text(field, *line);
+    text_entry(console, std::span<char>(field));
 }
 
 // What one typed line gives a number entry: blank (the entry waits for the

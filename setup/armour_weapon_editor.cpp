@@ -2,99 +2,93 @@
 
 #include <vector>
 
-#include "console/entry.h"
 #include "setup/editor_keys.h"
+#include "setup/field_table.h"
 
 namespace {
 
-// Everything in which the two editors differ: their record, the strength
-// field, and their texts. The texts are members of a type rather than
-// values, so that every format stays a literal the compiler checks.
-struct ArmourTexts {
-    static Armour& table(Records& records) { return records.armour; }
-    static int16_t strength(const Armour& armour, int entry) { return armour.def[entry]; }
-    static void set_strength(Armour& armour, int entry, int16_t value) {
-        armour.def[entry] = value;
-    }
-    static constexpr const char* title = "Armour Editor\n\n";
-    static constexpr const char* number_line = "Current Armour Number: %d\n";
-    static constexpr const char* name_line = "<1> Armour Name: %s\n";
-    static constexpr const char* strength_line = "<2> Armour Defense: %d\n";
-    static constexpr const char* price_line = "<3> Armour Price: %lu\n";
-    static constexpr const char* help_line = "< or > to increase/decrease armour number\n";
-    static constexpr const char* prompt = "What do you want to do? ";
-    static constexpr const char* strength_prompt = "\n\nNew defense? ";
+// The entry on the screen: its table and the cursor counter.
+template <typename Table>
+struct Shown {
+    Table& table;
+    const int16_t& counter;
 };
 
-struct WeaponTexts {
-    static Weapon& table(Records& records) { return records.weapon; }
-    static int16_t strength(const Weapon& weapon, int entry) { return weapon.str[entry]; }
-    static void set_strength(Weapon& weapon, int entry, int16_t value) {
-        weapon.str[entry] = value;
-    }
-    static constexpr const char* title = "Weapons Editor\n\n";
-    static constexpr const char* number_line = "Current Weapon Number: %d\n";
-    static constexpr const char* name_line = "<1> Weapon Name: %s\n";
-    static constexpr const char* strength_line = "<2> Weapon Strength: %d\n";
-    static constexpr const char* price_line = "<3> Weapon Price: %lu\n";
-    static constexpr const char* help_line = "< or > to increase/decrease weapon number\n";
-    static constexpr const char* prompt = "What would you like to do? ";
-    static constexpr const char* strength_prompt = "\n\nNew strength? ";
+// Everything in which the two editors differ: their texts, and the field
+// that holds an armour's defense or a weapon's strength.
+struct ShopTexts {
+    FormatFor<> title;
+    FormatFor<short> number_line;
+    FieldRef::Line name_line;
+    FieldRef::Line strength_line;
+    FieldRef::Line price_line;
+    FormatFor<> help_line;
+    FormatFor<> prompt;
+    FormatFor<> strength_prompt;
+};
+
+constexpr ShopTexts armour_texts = {
+    "Armour Editor\n\n",
+    "Current Armour Number: %d\n",
+    text_line("<1> Armour Name: %s\n"),
+    int16_line("<2> Armour Defense: %d\n"),
+    uint32_line("<3> Armour Price: %lu\n"),
+    "< or > to increase/decrease armour number\n",
+    "What do you want to do? ",
+    "\n\nNew defense? ",
+};
+
+constexpr ShopTexts weapon_texts = {
+    "Weapons Editor\n\n",
+    "Current Weapon Number: %d\n",
+    text_line("<1> Weapon Name: %s\n"),
+    int16_line("<2> Weapon Strength: %d\n"),
+    uint32_line("<3> Weapon Price: %lu\n"),
+    "< or > to increase/decrease weapon number\n",
+    "What would you like to do? ",
+    "\n\nNew strength? ",
+};
+
+// The one table of both editors; strength is the table's strength field.
+template <typename Table, const ShopTexts& texts, auto strength>
+constexpr Field<Shown<Table>> shop_fields[] = {
+    {"1", texts.name_line, "\n\nNew name? ",
+     [](const Shown<Table>& s) { return FieldRef(s.table.name[s.counter]); }},
+    {"2", texts.strength_line, texts.strength_prompt,
+     [](const Shown<Table>& s) { return FieldRef::int16_at(&(s.table.*strength)[s.counter]); }},
+    {"3", texts.price_line, "\n\nNew price? ",
+     [](const Shown<Table>& s) { return FieldRef::uint32_at(&s.table.price[s.counter]); }},
 };
 
 static_assert(armour_entries == weapon_entries);
-constexpr int16_t last_entry = armour_entries - 1;
 
-template <typename Texts>
-void run_table_editor(Console& console, SetupState& state) {
-    auto& table = Texts::table(state.records);
+template <typename Table, const ShopTexts& texts, auto strength>
+void run_shop_editor(Console& console, Table& table) {
+    int16_t counter = 0;
+    const Shown<Table> shown{table, counter};
+    const std::span<const Field<Shown<Table>>> fields = shop_fields<Table, texts, strength>;
 
     const auto draw = [&] {
-        const int entry = state.counter;
-        console.printf(Texts::title);
-        console.printf(Texts::number_line, state.counter);
-        console.printf(Texts::name_line, field_cstr(table.name[entry]).c_str());
-        console.printf(Texts::strength_line, Texts::strength(table, entry));
-        console.printf(Texts::price_line, static_cast<unsigned long>(table.price[entry]));
-        console.printf(Texts::help_line);
+        console.printf(texts.title);
+        console.printf(texts.number_line, counter);
+        print_fields(console, fields, shown);
+        console.printf(texts.help_line);
         console.printf("<R>eturn to Main Menu\n");
-        console.printf(Texts::prompt);
+        console.printf(texts.prompt);
     };
-
-    std::vector<KeyBinding> keys = {
-        {'1',
-         [&] {
-             console.printf("\n\nNew name? ");
-             text_entry(console, table.name[state.counter]);
-             return EditorStep::redraw;
-         }},
-        {'2',
-         [&] {
-             console.printf(Texts::strength_prompt);
-             if (const auto value = number_entry_int16(console))
-                 Texts::set_strength(table, state.counter, *value);
-             return EditorStep::redraw;
-         }},
-        {'3',
-         [&] {
-             console.printf("\n\nNew price? ");
-             if (const auto value = number_entry_uint32(console))
-                 table.price[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-    };
-    add_entry_keys(keys, state.counter, last_entry);
+    std::vector<KeyBinding> keys;
+    add_field_keys(keys, console, fields, shown);
+    add_entry_keys(keys, counter, armour_entries - 1);
     add_return_keys(keys);
-
     run_editor(console, draw, keys);
 }
 
 }  // namespace
 
-void armour_editor(Console& console, SetupState& state) {
-    run_table_editor<ArmourTexts>(console, state);
+void armour_editor(Console& console, Armour& armour) {
+    run_shop_editor<Armour, armour_texts, &Armour::def>(console, armour);
 }
 
-void weapon_editor(Console& console, SetupState& state) {
-    run_table_editor<WeaponTexts>(console, state);
+void weapon_editor(Console& console, Weapon& weapon) {
+    run_shop_editor<Weapon, weapon_texts, &Weapon::str>(console, weapon);
 }

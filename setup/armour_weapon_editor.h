@@ -3,9 +3,10 @@
 #pragma once
 
 #include "console/console.h"
-#include "setup/setup_state.h"
+#include "data/armour.h"
+#include "data/weapon.h"
 
-// Runs the armour editor on entry state.counter until R or r.
-void armour_editor(Console& console, SetupState& state);
-// Runs the weapon editor on entry state.counter until R or r.
-void weapon_editor(Console& console, SetupState& state);
+// Runs the armour editor from armour 0 until R or r.
+void armour_editor(Console& console, Armour& armour);
+// Runs the weapon editor from weapon 0 until R or r.
+void weapon_editor(Console& console, Weapon& weapon);

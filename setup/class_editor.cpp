@@ -2,94 +2,60 @@
 
 #include <vector>
 
-#include "console/entry.h"
 #include "setup/editor_keys.h"
+#include "setup/field_table.h"
 
-void class_editor(Console& console, SetupState& state) {
-    Clas& clas = state.records.clas;
+namespace {
 
-    // Each starting value stands above its per-level value; this editor alone
-    // prints its return line above its help line.
+struct Shown {
+    Clas& clas;
+    const int16_t& counter;
+};
+
+FieldRef number(const Shown& s, int16_t (Clas::*field)[class_entries]) {
+    return FieldRef::int16_at(&(s.clas.*field)[s.counter]);
+}
+
+// Each starting value stands above its per-level value.
+constexpr Field<Shown> fields[] = {
+    {"1", text_line("<1> Class Name: %s\n"), "\n\nNew name? ",
+     [](const Shown& s) { return FieldRef(s.clas.name[s.counter]); }},
+    {"2", int16_line("<2> Starting Attack Strength: %d\n"), "\n\nNew starting strength? ",
+     [](const Shown& s) { return number(s, &Clas::startatt); }},
+    {"3", int16_line("<3> Attack Strength Added Per Level Up: %d\n"), "\n\nNew strength added? ",
+     [](const Shown& s) { return number(s, &Clas::attup); }},
+    {"4", int16_line("<4> Starting Defense Strength: %d\n"), "\n\nNew starting defense? ",
+     [](const Shown& s) { return number(s, &Clas::startdef); }},
+    {"5", int16_line("<5> Defense Strength Added Per Level Up: %d\n"), "\n\nNew defense added? ",
+     [](const Shown& s) { return number(s, &Clas::defup); }},
+    {"6", int16_line("<6> Starting Hitpoints: %d\n"), "\n\nNew starting HP? ",
+     [](const Shown& s) { return number(s, &Clas::starthp); }},
+    {"7", int16_line("<7> Hitpoints Added Per Level Up: %d\n"), "\n\nNew added HP? ",
+     [](const Shown& s) { return number(s, &Clas::hpup); }},
+    {"8", int16_line("<8> Starting Magic Points: %d\n"), "\n\nNew starting MP? ",
+     [](const Shown& s) { return number(s, &Clas::startmp); }},
+    {"9", int16_line("<9> Magic Points Added Per Level Up: %d\n"), "\n\nNew added MP? ",
+     [](const Shown& s) { return number(s, &Clas::mpup); }},
+};
+
+}  // namespace
+
+void class_editor(Console& console, Clas& clas) {
+    int16_t counter = 0;
+    const Shown shown{clas, counter};
+
+    // This editor alone prints its return line above its help line.
     const auto draw = [&] {
-        const int c = state.counter;
         console.printf("Class Editor\n\n");
-        console.printf("Class Number: %d\n", state.counter);
-        console.printf("<1> Class Name: %s\n", field_cstr(clas.name[c]).c_str());
-        console.printf("<2> Starting Attack Strength: %d\n", clas.startatt[c]);
-        console.printf("<3> Attack Strength Added Per Level Up: %d\n", clas.attup[c]);
-        console.printf("<4> Starting Defense Strength: %d\n", clas.startdef[c]);
-        console.printf("<5> Defense Strength Added Per Level Up: %d\n", clas.defup[c]);
-        console.printf("<6> Starting Hitpoints: %d\n", clas.starthp[c]);
-        console.printf("<7> Hitpoints Added Per Level Up: %d\n", clas.hpup[c]);
-        console.printf("<8> Starting Magic Points: %d\n", clas.startmp[c]);
-        console.printf("<9> Magic Points Added Per Level Up: %d\n", clas.mpup[c]);
+        console.printf("Class Number: %d\n", counter);
+        print_fields<Shown>(console, fields, shown);
         console.printf("<R>eturn to Main Menu\n");
         console.printf("< or > to increasedecrease class number\n");
         console.printf("What would you like to do? ");
     };
-
-    std::vector<KeyBinding> keys = {
-        {'1',
-         [&] {
-             console.printf("\n\nNew name? ");
-             text_entry(console, clas.name[state.counter]);
-             return EditorStep::redraw;
-         }},
-        {'2',
-         [&] {
-             console.printf("\n\nNew starting strength? ");
-             if (const auto value = number_entry_int16(console))
-                 clas.startatt[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-        {'3',
-         [&] {
-             console.printf("\n\nNew strength added? ");
-             if (const auto value = number_entry_int16(console)) clas.attup[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-        {'4',
-         [&] {
-             console.printf("\n\nNew starting defense? ");
-             if (const auto value = number_entry_int16(console))
-                 clas.startdef[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-        {'5',
-         [&] {
-             console.printf("\n\nNew defense added? ");
-             if (const auto value = number_entry_int16(console)) clas.defup[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-        {'6',
-         [&] {
-             console.printf("\n\nNew starting HP? ");
-             if (const auto value = number_entry_int16(console))
-                 clas.starthp[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-        {'7',
-         [&] {
-             console.printf("\n\nNew added HP? ");
-             if (const auto value = number_entry_int16(console)) clas.hpup[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-        {'8',
-         [&] {
-             console.printf("\n\nNew starting MP? ");
-             if (const auto value = number_entry_int16(console))
-                 clas.startmp[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-        {'9',
-         [&] {
-             console.printf("\n\nNew added MP? ");
-             if (const auto value = number_entry_int16(console)) clas.mpup[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-    };
-    add_entry_keys(keys, state.counter, class_entries - 1);
+    std::vector<KeyBinding> keys;
+    add_field_keys<Shown>(keys, console, fields, shown);
+    add_entry_keys(keys, counter, class_entries - 1);
     add_return_keys(keys);
-
     run_editor(console, draw, keys);
 }

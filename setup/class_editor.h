@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "setup/setup_state.h"
+#include "data/clas.h"
 
-// Runs the editor on class state.counter until R or r.
-void class_editor(Console& console, SetupState& state);
+// Runs the editor from class 0 until R or r.
+void class_editor(Console& console, Clas& clas);

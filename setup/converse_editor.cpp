@@ -2,13 +2,27 @@
 
 #include <vector>
 
-#include "console/entry.h"
+#include "data/text_field.h"
 #include "setup/editor_keys.h"
+#include "setup/field_table.h"
 
 namespace {
 
-// The speaker's line: the handle of slot pl. A pl that names no slot (the
-// number entry stores any int16) is shown as a number, never looked up.
+struct Shown {
+    Converse& converse;
+    const int16_t& counter;
+};
+
+constexpr Field<Shown> text_field[] = {
+    {"1", text_line("<1> Line Text: %s\n"), "\n\nNew text? ",
+     [](const Shown& s) { return FieldRef(s.converse.text[s.counter]); }},
+};
+
+// The speaker is entered as a slot number and shown as that slot's handle.
+constexpr FormatFor<> speaker_prompt = "\n\nNew player number? ";
+
+// A pl that names no slot (the number entry stores any int16) is shown as a
+// number, never looked up.
 void print_speaker(Console& console, const Userbase& userbase, int pl) {
     if (pl >= 0 && pl < player_slots)
         console.printf("<2> Player Who Says it: %s\n",
@@ -19,37 +33,27 @@ void print_speaker(Console& console, const Userbase& userbase, int pl) {
 
 }  // namespace
 
-void converse_editor(Console& console, SetupState& state) {
-    Converse& converse = state.records.converse;
+void converse_editor(Console& console, Converse& converse, const Userbase& userbase) {
+    int16_t counter = 0;
+    const Shown shown{converse, counter};
 
     const auto draw = [&] {
-        const int line = state.counter;
         console.printf("Bar Conversation Editor\n\n");
-        console.printf("Line Number: %d\n", state.counter);
-        console.printf("<1> Line Text: %s\n", field_cstr(converse.text[line]).c_str());
-        print_speaker(console, state.records.userbase, converse.pl[line]);
+        console.printf("Line Number: %d\n", counter);
+        print_fields<Shown>(console, text_field, shown);
+        print_speaker(console, userbase, converse.pl[counter]);
         console.printf("< or > to increase/decrease line number\n");
         console.printf("<R>eturn to Main Menu\n");
         console.printf("What do you want to do? ");
     };
-
-    std::vector<KeyBinding> keys = {
-        {'1',
-         [&] {
-             console.printf("\n\nNew text? ");
-             text_entry(console, converse.text[state.counter]);
-             return EditorStep::redraw;
-         }},
-        {'2',
-         [&] {
-             console.printf("\n\nNew player number? ");
-             if (const auto value = number_entry_int16(console))
-                 converse.pl[state.counter] = *value;
-             return EditorStep::redraw;
-         }},
-    };
-    add_entry_keys(keys, state.counter, converse_lines - 1);
+    std::vector<KeyBinding> keys;
+    add_field_keys<Shown>(keys, console, text_field, shown);
+    keys.push_back({'2', [&] {
+                        console.printf(speaker_prompt);
+                        FieldRef::int16_at(&converse.pl[counter]).enter(console);
+                        return EditorStep::redraw;
+                    }});
+    add_entry_keys(keys, counter, converse_lines - 1);
     add_return_keys(keys);
-
     run_editor(console, draw, keys);
 }

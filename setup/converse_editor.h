@@ -3,7 +3,9 @@
 #pragma once
 
 #include "console/console.h"
-#include "setup/setup_state.h"
+#include "data/converse.h"
+#include "data/userbase.h"
 
-// Runs the editor on line state.counter until R or r.
-void converse_editor(Console& console, SetupState& state);
+// Runs the editor from line 0 until R or r; the player base gives the
+// speakers' handles and is not changed.
+void converse_editor(Console& console, Converse& converse, const Userbase& userbase);

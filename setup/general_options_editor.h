@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "setup/setup_state.h"
+#include "data/configuration.h"
 
 // Runs the editor until R or r. It has no entry cursor.
-void general_options_editor(Console& console, SetupState& state);
+void general_options_editor(Console& console, Configuration& configuration);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "setup/setup_state.h"
+#include "data/monsters.h"
 
-// Runs the editor on level state.counter, monster state.cnt, until R or r.
-void monster_editor(Console& console, SetupState& state);
+// Runs the editor from level 1, monster 1, until R or r.
+void monster_editor(Console& console, Monsters& monsters);

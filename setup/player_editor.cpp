@@ -1,181 +1,134 @@
 #include "setup/player_editor.h"
 
-#include <functional>
-#include <string_view>
 #include <vector>
 
 #include "console/entry.h"
 #include "data/text_field.h"
 #include "setup/editor_keys.h"
-#include "setup/editor_loop.h"
-#include "setup/player_screen.h"
+#include "setup/field_table.h"
 
 namespace {
 
-// The listings print every entry, also those with an empty name; cnt is
-// their line counter.
-void print_armour_listing(Console& console, SetupState& state) {
+struct Shown {
+    Userbase& user;
+    const PlayerTables& tables;
+    const int16_t& slot;
+};
+
+FieldRef number(const Shown& s, int16_t (Userbase::*field)[player_slots]) {
+    return FieldRef::int16_at(&(s.user.*field)[s.slot]);
+}
+
+FieldRef amount(const Shown& s, uint32_t (Userbase::*field)[player_slots]) {
+    return FieldRef::uint32_at(&(s.user.*field)[s.slot]);
+}
+
+// The listings print every entry, also those with an empty name.
+void list_armours(Console& console, const Shown& s) {
     console.printf("\n\n<-1> No Armour\n");
-    for (state.cnt = 0; state.cnt < armour_entries; ++state.cnt)
-        console.printf("<%d> %s\n", state.cnt,
-                       field_cstr(state.records.armour.name[state.cnt]).c_str());
+    for (int16_t entry = 0; entry < armour_entries; ++entry)
+        console.printf("<%d> %s\n", entry, field_cstr(s.tables.armour.name[entry]).c_str());
 }
 
-void print_weapon_listing(Console& console, SetupState& state) {
+void list_weapons(Console& console, const Shown& s) {
     console.printf("\n\n<-1> No Weapon\n");
-    for (state.cnt = 0; state.cnt < weapon_entries; ++state.cnt)
-        console.printf("<%d> %s\n", state.cnt,
-                       field_cstr(state.records.weapon.name[state.cnt]).c_str());
+    for (int16_t entry = 0; entry < weapon_entries; ++entry)
+        console.printf("<%d> %s\n", entry, field_cstr(s.tables.weapon.name[entry]).c_str());
 }
 
-void print_class_listing(Console& console, SetupState& state) {
-    for (state.cnt = 0; state.cnt < class_entries; ++state.cnt)
-        console.printf("\n<%d> %s", state.cnt,
-                       field_cstr(state.records.clas.name[state.cnt]).c_str());
+void list_classes(Console& console, const Shown& s) {
+    for (int16_t entry = 0; entry < class_entries; ++entry)
+        console.printf("\n<%d> %s", entry, field_cstr(s.tables.clas.name[entry]).c_str());
 }
 
-void print_room_listing(Console& console) {
+void list_rooms(Console& console, const Shown&) {
     console.printf("\n\n <0> No room\n");
     console.printf("<1> Pallet\n");
     console.printf("<2> Normal room\n");
     console.printf("<3> Honeymoon suite\n");
 }
 
+// The screen shows these fields in its own two-column layout; letters act
+// in both cases. R sets the base flag here: '-' is the key that leaves.
+constexpr Field<Shown> fields[] = {
+    {"1", std::nullopt, "\n\nNew name? ",
+     [](const Shown& s) { return FieldRef(s.user.player[s.slot]); }},
+    {"2", std::nullopt, "\n\nNew handle? ",
+     [](const Shown& s) { return FieldRef(s.user.player_handle[s.slot]); }},
+    {"3", std::nullopt, "\n\nShould player be dead <0> or alive <anything else> ? ",
+     [](const Shown& s) { return number(s, &Userbase::player_status); }},
+    {"4", std::nullopt, "\n\nNew fights? ",
+     [](const Shown& s) { return number(s, &Userbase::player_fights); }},
+    {"5", std::nullopt, "\nNew armour? ",
+     [](const Shown& s) { return number(s, &Userbase::player_armour_no); }, list_armours},
+    {"6", std::nullopt, "\nNew weapon? ",
+     [](const Shown& s) { return number(s, &Userbase::player_weapon_no); }, list_weapons},
+    {"7", std::nullopt, "\n\nNew HP? ",
+     [](const Shown& s) { return number(s, &Userbase::player_hp); }},
+    {"8", std::nullopt, "\n\nNew max HP? ",
+     [](const Shown& s) { return number(s, &Userbase::player_maxhp); }},
+    {"9", std::nullopt, "\n\nNew MP? ",
+     [](const Shown& s) { return number(s, &Userbase::player_mp); }},
+    {"Aa", std::nullopt, "\n\nNew max MP? ",
+     [](const Shown& s) { return number(s, &Userbase::player_maxmp); }},
+    {"Bb", std::nullopt, "\n\nIs player male <0> or female <anything else> ? ",
+     [](const Shown& s) { return number(s, &Userbase::player_gender); }},
+    {"Dd", std::nullopt, "\n\nNew strength? ",
+     [](const Shown& s) { return number(s, &Userbase::player_att); }},
+    {"Ee", std::nullopt, "\n\nNew defense? ",
+     [](const Shown& s) { return number(s, &Userbase::player_def); }},
+    {"Jj", std::nullopt, "\n\nNew class number? ",
+     [](const Shown& s) { return number(s, &Userbase::player_class); }, list_classes},
+    {"Kk", std::nullopt, "Which one? ",
+     [](const Shown& s) { return number(s, &Userbase::player_room); }, list_rooms},
+    {"Ll", std::nullopt,
+     "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore ",
+     [](const Shown& s) { return number(s, &Userbase::player_drank); }},
+    {"Mm", std::nullopt, "\n\nNew potions? ",
+     [](const Shown& s) { return number(s, &Userbase::player_potions); }},
+    {"Nn", std::nullopt, "\n\nWhen did player last play? (in form MM/DD/YY) ",
+     [](const Shown& s) { return FieldRef(s.user.player_lastplayed[s.slot]); }},
+    {"Oo", std::nullopt, "\n\nNew experience? ",
+     [](const Shown& s) { return amount(s, &Userbase::player_exp); }},
+    {"Pp", std::nullopt, "\n\nNew gold in bank? ",
+     [](const Shown& s) { return amount(s, &Userbase::player_bank); }},
+    {"Qq", std::nullopt, "\n\nNew gold in hands? ",
+     [](const Shown& s) { return amount(s, &Userbase::player_hands); }},
+    {"Rr", std::nullopt, "\n\nDoes player have a base? <0> No <1> Yes ",
+     [](const Shown& s) { return number(s, &Userbase::player_base); }},
+    {"Ss", std::nullopt, "\n\nBase's new attack strength? ",
+     [](const Shown& s) { return number(s, &Userbase::player_baseatt); }},
+    {"Tt", std::nullopt, "\n\nBase's new defense strength? ",
+     [](const Shown& s) { return number(s, &Userbase::player_basedef); }},
+};
+
 }  // namespace
 
-void player_editor(Console& console, SetupState& state) {
-    Userbase& user = state.records.userbase;
-    const auto slot = [&state] { return state.counter; };
-
+void player_editor(Console& console, Userbase& userbase, const PlayerTables& tables,
+                   int16_t& counter) {
+    const Shown shown{userbase, tables, counter};
     std::vector<KeyBinding> keys;
-    // Every command but '-' is followed by a fresh drawing of the screen.
-    const auto bind = [&keys](std::string_view key_codes, std::function<void()> command) {
-        for (const char key : key_codes)
-            keys.push_back({static_cast<unsigned char>(key), [command] {
-                                command();
-                                return EditorStep::redraw;
-                            }});
-    };
+    add_field_keys<Shown>(keys, console, fields, shown);
 
-    bind("1", [&] {
-        console.printf("\n\nNew name? ");
-        text_entry(console, user.player[slot()]);
-    });
-    bind("2", [&] {
-        console.printf("\n\nNew handle? ");
-        text_entry(console, user.player_handle[slot()]);
-    });
-    bind("3", [&] {
-        console.printf("\n\nShould player be dead <0> or alive <anything else> ? ");
-        if (const auto n = number_entry_int16(console)) user.player_status[slot()] = *n;
-    });
-    bind("4", [&] {
-        console.printf("\n\nNew fights? ");
-        if (const auto n = number_entry_int16(console)) user.player_fights[slot()] = *n;
-    });
-    bind("5", [&] {
-        print_armour_listing(console, state);
-        console.printf("\nNew armour? ");
-        if (const auto n = number_entry_int16(console)) user.player_armour_no[slot()] = *n;
-    });
-    bind("6", [&] {
-        print_weapon_listing(console, state);
-        console.printf("\nNew weapon? ");
-        if (const auto n = number_entry_int16(console)) user.player_weapon_no[slot()] = *n;
-    });
-    bind("7", [&] {
-        console.printf("\n\nNew HP? ");
-        if (const auto n = number_entry_int16(console)) user.player_hp[slot()] = *n;
-    });
-    bind("8", [&] {
-        console.printf("\n\nNew max HP? ");
-        if (const auto n = number_entry_int16(console)) user.player_maxhp[slot()] = *n;
-    });
-    bind("9", [&] {
-        console.printf("\n\nNew MP? ");
-        if (const auto n = number_entry_int16(console)) user.player_mp[slot()] = *n;
-    });
-    bind("Aa", [&] {
-        console.printf("\n\nNew max MP? ");
-        if (const auto n = number_entry_int16(console)) user.player_maxmp[slot()] = *n;
-    });
-    bind("Bb", [&] {
-        console.printf("\n\nIs player male <0> or female <anything else> ? ");
-        if (const auto n = number_entry_int16(console)) user.player_gender[slot()] = *n;
-    });
     // Levels are stored counting from 0: the level entered, minus one.
-    bind("Cc", [&] {
+    const auto enter_level = [&] {
         console.printf("\n\nNew level? ");
-        if (const auto n = number_entry_int16(console)) {
-            state.cnt = *n;
-            user.player_level[slot()] = static_cast<int16_t>(state.cnt - 1);
-        }
-    });
-    bind("Dd", [&] {
-        console.printf("\n\nNew strength? ");
-        if (const auto n = number_entry_int16(console)) user.player_att[slot()] = *n;
-    });
-    bind("Ee", [&] {
-        console.printf("\n\nNew defense? ");
-        if (const auto n = number_entry_int16(console)) user.player_def[slot()] = *n;
-    });
-    bind("Jj", [&] {
-        print_class_listing(console, state);
-        console.printf("\n\nNew class number? ");
-        if (const auto n = number_entry_int16(console)) user.player_class[slot()] = *n;
-    });
-    bind("Kk", [&] {
-        print_room_listing(console);
-        console.printf("Which one? ");
-        if (const auto n = number_entry_int16(console)) user.player_room[slot()] = *n;
-    });
-    bind("Ll", [&] {
-        console.printf(
-            "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore ");
-        if (const auto n = number_entry_int16(console)) user.player_drank[slot()] = *n;
-    });
-    bind("Mm", [&] {
-        console.printf("\n\nNew potions? ");
-        if (const auto n = number_entry_int16(console)) user.player_potions[slot()] = *n;
-    });
-    bind("Nn", [&] {
-        console.printf("\n\nWhen did player last play? (in form MM/DD/YY) ");
-        text_entry(console, user.player_lastplayed[slot()]);
-    });
-    bind("Oo", [&] {
-        console.printf("\n\nNew experience? ");
-        if (const auto n = number_entry_uint32(console)) user.player_exp[slot()] = *n;
-    });
-    bind("Pp", [&] {
-        console.printf("\n\nNew gold in bank? ");
-        if (const auto n = number_entry_uint32(console)) user.player_bank[slot()] = *n;
-    });
-    bind("Qq", [&] {
-        console.printf("\n\nNew gold in hands? ");
-        if (const auto n = number_entry_uint32(console)) user.player_hands[slot()] = *n;
-    });
-    // R sets the base flag here; '-' is the key that leaves.
-    bind("Rr", [&] {
-        console.printf("\n\nDoes player have a base? <0> No <1> Yes ");
-        if (const auto n = number_entry_int16(console)) user.player_base[slot()] = *n;
-    });
-    bind("Ss", [&] {
-        console.printf("\n\nBase's new attack strength? ");
-        if (const auto n = number_entry_int16(console)) user.player_baseatt[slot()] = *n;
-    });
-    bind("Tt", [&] {
-        console.printf("\n\nBase's new defense strength? ");
-        if (const auto n = number_entry_int16(console)) user.player_basedef[slot()] = *n;
-    });
+        if (const auto level = number_entry_int16(console))
+            userbase.player_level[counter] = static_cast<int16_t>(*level - 1);
+        return EditorStep::redraw;
+    };
+    keys.push_back({'C', enter_level});
+    keys.push_back({'c', enter_level});
     // Deleting empties the name's first byte only: the slot keeps its values.
-    bind("*", [&] {
-        console.printf("\n\nDelete this player? ");
-        state.cnt = static_cast<int16_t>(console.getch());
-        if (state.cnt == 'Y' || state.cnt == 'y') user.player[slot()][0] = '\0';
-    });
-    add_entry_keys(keys, state.counter, player_slots - 1);
+    keys.push_back({'*', [&] {
+                        console.printf("\n\nDelete this player? ");
+                        const Key answer = console.getch();
+                        if (answer == 'Y' || answer == 'y') userbase.player[counter][0] = '\0';
+                        return EditorStep::redraw;
+                    }});
+    add_entry_keys(keys, counter, player_slots - 1);
     keys.push_back({'-', [] { return EditorStep::leave; }});
 
     run_editor(
-        console, [&] { draw_player_screen(console, state); }, keys);
+        console, [&] { draw_player_screen(console, userbase, tables, counter); }, keys);
 }

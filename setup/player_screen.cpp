@@ -52,11 +52,8 @@ void print_class(Console& console, const Clas& clas, int16_t number) {
 
 }  // namespace
 
-void draw_player_screen(Console& console, const SetupState& state) {
-    const Records& records = state.records;
-    const Userbase& user = records.userbase;
-    const int16_t slot = state.counter;
-
+void draw_player_screen(Console& console, const Userbase& user, const PlayerTables& tables,
+                        int16_t slot) {
     console.printf("Player Editor\n\n");
     console.printf("Current Player Number: %d\n\n", slot);
 
@@ -71,9 +68,9 @@ void draw_player_screen(Console& console, const SetupState& state) {
     to_right_column(console);
     console.printf("<4> Player's Fights: %d\n", user.player_fights[slot]);
 
-    print_armour(console, records.armour, user.player_armour_no[slot]);
+    print_armour(console, tables.armour, user.player_armour_no[slot]);
     to_right_column(console);
-    print_weapon(console, records.weapon, user.player_weapon_no[slot]);
+    print_weapon(console, tables.weapon, user.player_weapon_no[slot]);
 
     console.printf("HP: <7> %d of <8> %d", user.player_hp[slot], user.player_maxhp[slot]);
     to_right_column(console);
@@ -89,7 +86,7 @@ void draw_player_screen(Console& console, const SetupState& state) {
     to_right_column(console);
     console.printf("<E> Defense: %d\n", user.player_def[slot]);
 
-    print_class(console, records.clas, user.player_class[slot]);
+    print_class(console, tables.clas, user.player_class[slot]);
     to_right_column(console);
     console.printf("<K> Room in Inn: %s\n", room_word(user.player_room[slot]));
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -101,34 +102,37 @@ void draw_main_menu(Console& console) {
     console.printf("What will you do? ");
 }
 
-// The main menu until Q. Each editor opens on its first entry: the menu
-// sets the cursors before it runs one, as its table says.
+// The main menu until Q. Each editor opens on its first entry, since it
+// starts its cursors anew each time.
 void run_main_menu(Console& console, SetupState& state) {
-    using Editor = void (*)(Console&, SetupState&);
-    struct MenuEntry {
-        Key upper;
-        Key lower;
-        Editor run;
-        bool resets_counter;
-        bool resets_cnt;
-    };
-    static constexpr MenuEntry entries[] = {
-        {'A', 'a', armour_editor, true, false}, {'B', 'b', converse_editor, true, false},
-        {'C', 'c', class_editor, true, false},  {'G', 'g', general_options_editor, false, false},
-        {'M', 'm', monster_editor, true, true}, {'P', 'p', player_editor, true, true},
-        {'W', 'w', weapon_editor, true, false}, {'R', 'r', reset_player_base, false, false},
+    Records& r = state.records;
+    const PlayerTables player_tables{r.armour, r.weapon, r.clas};
+    const struct {
+        char key;
+        std::function<void()> run;
+    } entries[] = {
+        {'A', [&] { armour_editor(console, r.armour); }},
+        {'B', [&] { converse_editor(console, r.converse, r.userbase); }},
+        {'C', [&] { class_editor(console, r.clas); }},
+        {'G', [&] { general_options_editor(console, r.configuration); }},
+        {'M', [&] { monster_editor(console, r.monsters); }},
+        {'P',
+         [&] {
+             int16_t slot = 0;
+             player_editor(console, r.userbase, player_tables, slot);
+         }},
+        {'W', [&] { weapon_editor(console, r.weapon); }},
+        {'R', [&] { reset_player_base(console, state); }},
     };
 
     std::vector<KeyBinding> keys;
-    for (const MenuEntry& entry : entries) {
-        const auto open = [&console, &state, entry] {
-            if (entry.resets_counter) state.counter = 0;
-            if (entry.resets_cnt) state.cnt = 0;
-            entry.run(console, state);
+    for (const auto& entry : entries) {
+        const auto open = [&entry] {
+            entry.run();
             return EditorStep::redraw;
         };
-        keys.push_back({entry.upper, open});
-        keys.push_back({entry.lower, open});
+        keys.push_back({entry.key, open});
+        keys.push_back({entry.key - 'A' + 'a', open});
     }
     const auto quit = [&console] {
         console.printf("\n");

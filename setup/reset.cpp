@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,11 +15,9 @@ bool is_yes(Key key) {
     return key == 'Y' || key == 'y';
 }
 
-// Reads one answer with echo and keeps its key in strbuf's first byte.
-bool confirmed(Console& console, SetupState& state) {
-    const Key answer = console.getche();
-    state.strbuf[0] = static_cast<char>(answer);
-    return is_yes(answer);
+// Reads one answer, with echo.
+bool confirmed(Console& console) {
+    return is_yes(console.getche());
 }
 
 // Deletes a game file under the name the store would open it by. A missing
@@ -42,14 +39,14 @@ void delete_game_file(Console& console, const char* lower_name) {
 
 void reset_player_base(Console& console, SetupState& state) {
     console.printf("\n\nDo you wish to reset the player base of Embrith? ");
-    if (!confirmed(console, state)) return;
+    if (!confirmed(console)) return;
     console.printf("\nAre you sure? ");
-    if (!confirmed(console, state)) return;
+    if (!confirmed(console)) return;
 
-    for (state.counter = 0; state.counter < player_slots; ++state.counter) {
-        state.records.userbase.player[state.counter][0] = '\0';
-        std::snprintf(state.strbuf, sizeof state.strbuf, "message.%d", state.counter);
-        delete_game_file(console, state.strbuf);
+    for (int slot = 0; slot < player_slots; ++slot) {
+        state.records.userbase.player[slot][0] = '\0';
+        const std::string message_file = "message." + std::to_string(slot);
+        delete_game_file(console, message_file.c_str());
     }
 
     // The conversation goes with the player base. Emptied in memory as the

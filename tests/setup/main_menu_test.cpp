@@ -140,23 +140,6 @@ TEST(MainMenu, QuitInBothCasesPrintsALineBreakAndEnds) {
     }
 }
 
-// The menu sets the cursors on entry; G leaves them as they are.
-TEST(MainMenu, SetsTheCursorsAsItsTableSays) {
-    GameDir dir;
-    ScriptedConsole console("A>>>rG");
-    console.push_end_of_input();
-    SetupState state;
-    run_embsetup(console, state);
-    EXPECT_EQ(state.counter, 3);
-
-    ScriptedConsole again("M>>++rA");
-    again.push_end_of_input();
-    SetupState other;
-    run_embsetup(again, other);
-    EXPECT_EQ(other.counter, 0);
-    EXPECT_EQ(other.cnt, 2);  // only M and P set cnt
-}
-
 TEST(MainMenu, EditorsOpenOnEntryZeroWithTheChangesInPlace) {
     GameDir dir;
     ScriptedConsole console("W>1Mace\r>rW");

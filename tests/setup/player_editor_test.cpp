@@ -136,8 +136,18 @@ std::string columns(const std::string& left, const std::string& right) {
 
 // Runs the editor until the script runs out while it waits for a key, and
 // leaves the screen as it stands then.
-void run_until_waiting(ScriptedConsole& console, SetupState& state) {
-    EXPECT_THROW(player_editor(console, state), std::logic_error);
+// The records and the slot cursor, as the main menu hands them to the editor.
+struct EditorState : SetupState {
+    int16_t counter = 0;
+};
+
+void run_player_editor(Console& console, EditorState& state) {
+    const PlayerTables tables{state.records.armour, state.records.weapon, state.records.clas};
+    player_editor(console, state.records.userbase, tables, state.counter);
+}
+
+void run_until_waiting(ScriptedConsole& console, EditorState& state) {
+    EXPECT_THROW(run_player_editor(console, state), std::logic_error);
 }
 
 Bytes i16(int16_t value) {
@@ -195,7 +205,7 @@ std::vector<std::string> fixture_screen() {
 }
 
 TEST(PlayerScreen, ShowsEveryValueOfTheSlotRowByRow) {
-    SetupState state;
+    EditorState state;
     load_images(state, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console;
@@ -338,7 +348,7 @@ TEST(PlayerScreen, TurnsStoredValuesIntoTheirWords) {
         SCOPED_TRACE(c.what);
         Images images = fixture_images();
         c.set(images.users);
-        SetupState state;
+        EditorState state;
         load_images(state, images);
         state.counter = fixture_slot;
         ScriptedConsole console;
@@ -351,7 +361,7 @@ TEST(PlayerScreen, TurnsStoredValuesIntoTheirWords) {
 TEST(PlayerScreen, HandlePastColumn80WrapsAndPushesTheRowsDown) {
     Images images = fixture_images();
     put_text(images.users, handle.at(fixture_slot), std::string(22, 'h') + "WRAPPED");
-    SetupState state;
+    EditorState state;
     load_images(state, images);
     state.counter = fixture_slot;
     ScriptedConsole console;
@@ -459,10 +469,10 @@ TEST(PlayerCommands, EachKeyChangesExactlyItsFieldOfTheSlot) {
         SCOPED_TRACE(c.keys);
         Images images = content_images();
         images.users = named_users();
-        SetupState state;
+        EditorState state;
         load_images(state, images);
         ScriptedConsole console(to_command_slot + c.keys + "-");
-        player_editor(console, state);
+        run_player_editor(console, state);
 
         EXPECT_TRUE(console.script_done());
         EXPECT_EQ(image_of(state.records.userbase), expected_users(images.users, c));
@@ -478,7 +488,7 @@ TEST(PlayerCommands, EachKeyChangesUsersDatAfterQuit) {
         GameDir dir;
         const Bytes users = named_users();
         write_file(dir / "users.dat", users);
-        SetupState state;
+        EditorState state;
         ScriptedConsole console("P" + to_command_slot + c.keys + "-Q");
         run_embsetup(console, state);
 
@@ -519,7 +529,7 @@ TEST(PlayerCommands, EntriesPromptOneBlankRowBelowTheScreenPrompt) {
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.prompt);
-        SetupState state;
+        EditorState state;
         load_images(state, fixture_images());
         ScriptedConsole console(std::string(1, c.key));
         run_until_waiting(console, state);
@@ -534,7 +544,7 @@ TEST(PlayerCommands, EntriesPromptOneBlankRowBelowTheScreenPrompt) {
 }
 
 std::vector<std::string> rows_waiting_after(const std::string& keys) {
-    SetupState state;
+    EditorState state;
     load_images(state, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console(keys);
@@ -582,7 +592,7 @@ TEST(PlayerListings, RoomListingStartsWithABlankBeforeItsNumber) {
 }
 
 TEST(PlayerListings, EntryAfterAListingStoresAndRedraws) {
-    SetupState state;
+    EditorState state;
     load_images(state, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console("67\r");
@@ -593,7 +603,7 @@ TEST(PlayerListings, EntryAfterAListingStoresAndRedraws) {
 
 TEST(PlayerEditor, KeysOutsideTheTableNeitherPrintNorRedraw) {
     const std::vector<std::string> screen = fixture_screen();
-    SetupState state;
+    EditorState state;
     load_images(state, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console("FGUz0+HIVWXYZfghiuvwxyz _=/\r");
@@ -615,7 +625,7 @@ TEST(PlayerEditor, StepsStopAtSlots0And249) {
     for (const int slot : {0, 248, 249}) put_text(images.users, handle.at(slot), "h");
     put_i16(images.users, potions.at(249), 1234);  // the two bytes just before the names
 
-    SetupState state;
+    EditorState state;
     load_images(state, images);
     ScriptedConsole at_first("<,");
     run_until_waiting(at_first, state);
@@ -640,7 +650,7 @@ TEST(PlayerEditor, StepsStopAtSlots0And249) {
 }
 
 TEST(PlayerEditor, DeletedSlotKeepsItsValuesAndCanBeNamedAgain) {
-    SetupState state;
+    EditorState state;
     load_images(state, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console("*y");
@@ -661,13 +671,13 @@ TEST(PlayerEditor, DeletedSlotKeepsItsValuesAndCanBeNamedAgain) {
 
 TEST(PlayerEditor, LeavesUntouchedTheFieldsItNeverShows) {
     const Images images = fixture_images();
-    SetupState state;
+    EditorState state;
     load_images(state, images);
     ScriptedConsole console(to_command_slot +
                             "1Name\r2Handle\r30\r41\r52\r63\r74\r85\r96\rA7\rB8\rC9\rD10\rE11\r"
                             "J1\rK2\rL3\rM4\rN01/01/01\rO5\rP6\rQ7\rR1\rS8\rT9\r*y" +
                             std::string(250, '<') + std::string(250, '>') + "-");
-    player_editor(console, state);
+    run_player_editor(console, state);
     ASSERT_TRUE(console.script_done());
 
     const Bytes after = image_of(state.records.userbase);
@@ -692,7 +702,7 @@ TEST(PlayerEditor, LeavesUntouchedTheFieldsItNeverShows) {
 TEST(PlayerEditor, ReopensOnSlot0WithTheChangesInPlace) {
     GameDir dir;
     write_file(dir / "users.dat", named_users());
-    SetupState state;
+    EditorState state;
     ScriptedConsole console("P>>>D40\r-P>>>");
     EXPECT_THROW(run_embsetup(console, state), std::logic_error);
     EXPECT_EQ(console.row(3), "Current Player Number: 3");
