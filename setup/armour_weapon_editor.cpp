@@ -65,22 +65,18 @@ static_assert(armour_entries == weapon_entries);
 template <typename Table, const ShopTexts& texts, auto strength>
 void run_shop_editor(Console& console, Table& table) {
     int16_t counter = 0;
-    const Shown<Table> shown{table, counter};
-    const std::span<const Field<Shown<Table>>> fields = shop_fields<Table, texts, strength>;
-
-    const auto draw = [&] {
-        console.printf(texts.title);
-        console.printf(texts.number_line, counter);
-        print_fields(console, fields, shown);
-        console.printf(texts.help_line);
-        console.printf("<R>eturn to Main Menu\n");
-        console.printf(texts.prompt);
-    };
-    std::vector<KeyBinding> keys;
-    add_field_keys(keys, console, fields, shown);
-    add_entry_keys(keys, counter, armour_entries - 1);
-    add_return_keys(keys);
-    run_editor(console, draw, keys);
+    run_table_editor<Shown<Table>>(
+        console, shop_fields<Table, texts, strength>, {table, counter},
+        [&] {
+            console.printf(texts.title);
+            console.printf(texts.number_line, counter);
+        },
+        [&] {
+            console.printf(texts.help_line);
+            console.printf("<R>eturn to Main Menu\n");
+            console.printf(texts.prompt);
+        },
+        entry_and_return_keys(counter, armour_entries - 1));
 }
 
 }  // namespace

@@ -35,25 +35,23 @@ void print_speaker(Console& console, const Userbase& userbase, int pl) {
 
 void converse_editor(Console& console, Converse& converse, const Userbase& userbase) {
     int16_t counter = 0;
-    const Shown shown{converse, counter};
-
-    const auto draw = [&] {
-        console.printf("Bar Conversation Editor\n\n");
-        console.printf("Line Number: %d\n", counter);
-        print_fields<Shown>(console, text_field, shown);
-        print_speaker(console, userbase, converse.pl[counter]);
-        console.printf("< or > to increase/decrease line number\n");
-        console.printf("<R>eturn to Main Menu\n");
-        console.printf("What do you want to do? ");
-    };
-    std::vector<KeyBinding> keys;
-    add_field_keys<Shown>(keys, console, text_field, shown);
+    std::vector<KeyBinding> keys = entry_and_return_keys(counter, converse_lines - 1);
     keys.push_back({'2', [&] {
                         console.printf(speaker_prompt);
                         FieldRef::int16_at(&converse.pl[counter]).enter(console);
                         return EditorStep::redraw;
                     }});
-    add_entry_keys(keys, counter, converse_lines - 1);
-    add_return_keys(keys);
-    run_editor(console, draw, keys);
+    run_table_editor<Shown>(
+        console, text_field, {converse, counter},
+        [&] {
+            console.printf("Bar Conversation Editor\n\n");
+            console.printf("Line Number: %d\n", counter);
+        },
+        [&] {
+            print_speaker(console, userbase, converse.pl[counter]);
+            console.printf("< or > to increase/decrease line number\n");
+            console.printf("<R>eturn to Main Menu\n");
+            console.printf("What do you want to do? ");
+        },
+        std::move(keys));
 }

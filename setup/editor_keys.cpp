@@ -25,3 +25,10 @@ void add_return_keys(std::vector<KeyBinding>& keys) {
     keys.push_back({'R', leave});
     keys.push_back({'r', leave});
 }
+
+std::vector<KeyBinding> entry_and_return_keys(int16_t& cursor, int16_t last) {
+    std::vector<KeyBinding> keys;
+    add_entry_keys(keys, cursor, last);
+    add_return_keys(keys);
+    return keys;
+}

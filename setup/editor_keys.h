@@ -17,3 +17,6 @@ void add_entry_keys(std::vector<KeyBinding>& keys, int16_t& cursor, int16_t last
 
 // R and r: back to the main menu, without a word.
 void add_return_keys(std::vector<KeyBinding>& keys);
+
+// The keys of an editor of one table: the entry cursor's and the return.
+std::vector<KeyBinding> entry_and_return_keys(int16_t& cursor, int16_t last);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -96,4 +97,22 @@ void add_field_keys(std::vector<KeyBinding>& keys, Console& console,
                                 field.reach(shown).enter(console);
                                 return EditorStep::redraw;
                             }});
+}
+
+// A table editor: what is printed above and below the table's lines, the
+// table's keys and the editor's own (its cursors and its return), over the
+// one editor cycle.
+template <typename Shown>
+void run_table_editor(Console& console, std::span<const Field<Shown>> fields, const Shown& shown,
+                      const std::function<void()>& above, const std::function<void()>& below,
+                      std::vector<KeyBinding> keys) {
+    add_field_keys(keys, console, fields, shown);
+    run_editor(
+        console,
+        [&] {
+            above();
+            print_fields(console, fields, shown);
+            below();
+        },
+        keys);
 }

@@ -31,15 +31,13 @@ constexpr Field<Shown> fields[] = {
 }  // namespace
 
 void general_options_editor(Console& console, Configuration& configuration) {
-    const Shown shown{configuration};
-    const auto draw = [&] {
-        console.printf("General Options Editor\n\n");
-        print_fields<Shown>(console, fields, shown);
-        console.printf("<R>eturn to Main Menu\n");
-        console.printf("What would you like to do? ");
-    };
     std::vector<KeyBinding> keys;
-    add_field_keys<Shown>(keys, console, fields, shown);
     add_return_keys(keys);
-    run_editor(console, draw, keys);
+    run_table_editor<Shown>(
+        console, fields, {configuration}, [&] { console.printf("General Options Editor\n\n"); },
+        [&] {
+            console.printf("<R>eturn to Main Menu\n");
+            console.printf("What would you like to do? ");
+        },
+        std::move(keys));
 }

@@ -15,12 +15,19 @@ struct Shown {
     const int16_t& slot;
 };
 
-FieldRef number(const Shown& s, int16_t (Userbase::*field)[player_slots]) {
+template <auto field>
+FieldRef number(const Shown& s) {
     return FieldRef::int16_at(&(s.user.*field)[s.slot]);
 }
 
-FieldRef amount(const Shown& s, uint32_t (Userbase::*field)[player_slots]) {
+template <auto field>
+FieldRef amount(const Shown& s) {
     return FieldRef::uint32_at(&(s.user.*field)[s.slot]);
+}
+
+template <auto field>
+FieldRef text(const Shown& s) {
+    return FieldRef((s.user.*field)[s.slot]);
 }
 
 // The listings print every entry, also those with an empty name.
@@ -51,55 +58,36 @@ void list_rooms(Console& console, const Shown&) {
 // The screen shows these fields in its own two-column layout; letters act
 // in both cases. R sets the base flag here: '-' is the key that leaves.
 constexpr Field<Shown> fields[] = {
-    {"1", std::nullopt, "\n\nNew name? ",
-     [](const Shown& s) { return FieldRef(s.user.player[s.slot]); }},
-    {"2", std::nullopt, "\n\nNew handle? ",
-     [](const Shown& s) { return FieldRef(s.user.player_handle[s.slot]); }},
+    {"1", std::nullopt, "\n\nNew name? ", text<&Userbase::player>},
+    {"2", std::nullopt, "\n\nNew handle? ", text<&Userbase::player_handle>},
     {"3", std::nullopt, "\n\nShould player be dead <0> or alive <anything else> ? ",
-     [](const Shown& s) { return number(s, &Userbase::player_status); }},
-    {"4", std::nullopt, "\n\nNew fights? ",
-     [](const Shown& s) { return number(s, &Userbase::player_fights); }},
-    {"5", std::nullopt, "\nNew armour? ",
-     [](const Shown& s) { return number(s, &Userbase::player_armour_no); }, list_armours},
-    {"6", std::nullopt, "\nNew weapon? ",
-     [](const Shown& s) { return number(s, &Userbase::player_weapon_no); }, list_weapons},
-    {"7", std::nullopt, "\n\nNew HP? ",
-     [](const Shown& s) { return number(s, &Userbase::player_hp); }},
-    {"8", std::nullopt, "\n\nNew max HP? ",
-     [](const Shown& s) { return number(s, &Userbase::player_maxhp); }},
-    {"9", std::nullopt, "\n\nNew MP? ",
-     [](const Shown& s) { return number(s, &Userbase::player_mp); }},
-    {"Aa", std::nullopt, "\n\nNew max MP? ",
-     [](const Shown& s) { return number(s, &Userbase::player_maxmp); }},
+     number<&Userbase::player_status>},
+    {"4", std::nullopt, "\n\nNew fights? ", number<&Userbase::player_fights>},
+    {"5", std::nullopt, "\nNew armour? ", number<&Userbase::player_armour_no>, list_armours},
+    {"6", std::nullopt, "\nNew weapon? ", number<&Userbase::player_weapon_no>, list_weapons},
+    {"7", std::nullopt, "\n\nNew HP? ", number<&Userbase::player_hp>},
+    {"8", std::nullopt, "\n\nNew max HP? ", number<&Userbase::player_maxhp>},
+    {"9", std::nullopt, "\n\nNew MP? ", number<&Userbase::player_mp>},
+    {"Aa", std::nullopt, "\n\nNew max MP? ", number<&Userbase::player_maxmp>},
     {"Bb", std::nullopt, "\n\nIs player male <0> or female <anything else> ? ",
-     [](const Shown& s) { return number(s, &Userbase::player_gender); }},
-    {"Dd", std::nullopt, "\n\nNew strength? ",
-     [](const Shown& s) { return number(s, &Userbase::player_att); }},
-    {"Ee", std::nullopt, "\n\nNew defense? ",
-     [](const Shown& s) { return number(s, &Userbase::player_def); }},
-    {"Jj", std::nullopt, "\n\nNew class number? ",
-     [](const Shown& s) { return number(s, &Userbase::player_class); }, list_classes},
-    {"Kk", std::nullopt, "Which one? ",
-     [](const Shown& s) { return number(s, &Userbase::player_room); }, list_rooms},
+     number<&Userbase::player_gender>},
+    {"Dd", std::nullopt, "\n\nNew strength? ", number<&Userbase::player_att>},
+    {"Ee", std::nullopt, "\n\nNew defense? ", number<&Userbase::player_def>},
+    {"Jj", std::nullopt, "\n\nNew class number? ", number<&Userbase::player_class>, list_classes},
+    {"Kk", std::nullopt, "Which one? ", number<&Userbase::player_room>, list_rooms},
     {"Ll", std::nullopt,
      "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore ",
-     [](const Shown& s) { return number(s, &Userbase::player_drank); }},
-    {"Mm", std::nullopt, "\n\nNew potions? ",
-     [](const Shown& s) { return number(s, &Userbase::player_potions); }},
+     number<&Userbase::player_drank>},
+    {"Mm", std::nullopt, "\n\nNew potions? ", number<&Userbase::player_potions>},
     {"Nn", std::nullopt, "\n\nWhen did player last play? (in form MM/DD/YY) ",
-     [](const Shown& s) { return FieldRef(s.user.player_lastplayed[s.slot]); }},
-    {"Oo", std::nullopt, "\n\nNew experience? ",
-     [](const Shown& s) { return amount(s, &Userbase::player_exp); }},
-    {"Pp", std::nullopt, "\n\nNew gold in bank? ",
-     [](const Shown& s) { return amount(s, &Userbase::player_bank); }},
-    {"Qq", std::nullopt, "\n\nNew gold in hands? ",
-     [](const Shown& s) { return amount(s, &Userbase::player_hands); }},
+     text<&Userbase::player_lastplayed>},
+    {"Oo", std::nullopt, "\n\nNew experience? ", amount<&Userbase::player_exp>},
+    {"Pp", std::nullopt, "\n\nNew gold in bank? ", amount<&Userbase::player_bank>},
+    {"Qq", std::nullopt, "\n\nNew gold in hands? ", amount<&Userbase::player_hands>},
     {"Rr", std::nullopt, "\n\nDoes player have a base? <0> No <1> Yes ",
-     [](const Shown& s) { return number(s, &Userbase::player_base); }},
-    {"Ss", std::nullopt, "\n\nBase's new attack strength? ",
-     [](const Shown& s) { return number(s, &Userbase::player_baseatt); }},
-    {"Tt", std::nullopt, "\n\nBase's new defense strength? ",
-     [](const Shown& s) { return number(s, &Userbase::player_basedef); }},
+     number<&Userbase::player_base>},
+    {"Ss", std::nullopt, "\n\nBase's new attack strength? ", number<&Userbase::player_baseatt>},
+    {"Tt", std::nullopt, "\n\nBase's new defense strength? ", number<&Userbase::player_basedef>},
 };
 
 }  // namespace

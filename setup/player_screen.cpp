@@ -23,31 +23,33 @@ const char* room_word(int16_t room) {
     return "Honeymoon Suite";
 }
 
+// How an item that a number picks from a table of names reads: "none" for
+// -1 where the item may be missing, its name, or its number when it names
+// no entry.
+struct NamedItem {
+    bool may_be_none;
+    FormatFor<> none;
+    FormatFor<const char*> named;
+    FormatFor<short> unknown;
+};
+
+constexpr NamedItem armour_item{true, "<5> Armour: None", "<5> Armour: %s",
+                                "<5> Armour: (no armour %d)"};
+constexpr NamedItem weapon_item{true, "<6> Weapon: None\n", "<6> Weapon: %s\n",
+                                "<6> Weapon: (no weapon %d)\n"};
+constexpr NamedItem class_item{false, "", "<J> Class: %s", "<J> Class: (no class %d)"};
+
 // Armour, weapon and class numbers come from the file or from an entry
 // unchecked; a number outside its table is shown as such, never looked up.
-void print_armour(Console& console, const Armour& armour, int16_t number) {
-    if (number == -1)
-        console.printf("<5> Armour: None");
-    else if (in_table(number, armour_entries))
-        console.printf("<5> Armour: %s", field_cstr(armour.name[number]).c_str());
+template <std::size_t Entries, std::size_t Size>
+void print_named(Console& console, const NamedItem& item, const char (&names)[Entries][Size],
+                 int16_t number) {
+    if (number == -1 && item.may_be_none)
+        console.printf(item.none);
+    else if (in_table(number, Entries))
+        console.printf(item.named, field_cstr(names[number]).c_str());
     else
-        console.printf("<5> Armour: (no armour %d)", number);
-}
-
-void print_weapon(Console& console, const Weapon& weapon, int16_t number) {
-    if (number == -1)
-        console.printf("<6> Weapon: None\n");
-    else if (in_table(number, weapon_entries))
-        console.printf("<6> Weapon: %s\n", field_cstr(weapon.name[number]).c_str());
-    else
-        console.printf("<6> Weapon: (no weapon %d)\n", number);
-}
-
-void print_class(Console& console, const Clas& clas, int16_t number) {
-    if (in_table(number, class_entries))
-        console.printf("<J> Class: %s", field_cstr(clas.name[number]).c_str());
-    else
-        console.printf("<J> Class: (no class %d)", number);
+        console.printf(item.unknown, number);
 }
 
 }  // namespace
@@ -68,9 +70,9 @@ void draw_player_screen(Console& console, const Userbase& user, const PlayerTabl
     to_right_column(console);
     console.printf("<4> Player's Fights: %d\n", user.player_fights[slot]);
 
-    print_armour(console, tables.armour, user.player_armour_no[slot]);
+    print_named(console, armour_item, tables.armour.name, user.player_armour_no[slot]);
     to_right_column(console);
-    print_weapon(console, tables.weapon, user.player_weapon_no[slot]);
+    print_named(console, weapon_item, tables.weapon.name, user.player_weapon_no[slot]);
 
     console.printf("HP: <7> %d of <8> %d", user.player_hp[slot], user.player_maxhp[slot]);
     to_right_column(console);
@@ -86,7 +88,7 @@ void draw_player_screen(Console& console, const Userbase& user, const PlayerTabl
     to_right_column(console);
     console.printf("<E> Defense: %d\n", user.player_def[slot]);
 
-    print_class(console, tables.clas, user.player_class[slot]);
+    print_named(console, class_item, tables.clas.name, user.player_class[slot]);
     to_right_column(console);
     console.printf("<K> Room in Inn: %s\n", room_word(user.player_room[slot]));
 
