@@ -7,57 +7,39 @@
 
 namespace {
 
-// The entry on the screen: its table and the cursor counter.
-template <typename Table>
-struct Shown {
-    Table& table;
-    const int16_t& counter;
-};
-
 // Everything in which the two editors differ: their texts, and the field
 // that holds an armour's defense or a weapon's strength.
 struct ShopTexts {
     FormatFor<> title;
     FormatFor<short> number_line;
-    FieldRef::Line name_line;
-    FieldRef::Line strength_line;
-    FieldRef::Line price_line;
+    FormatFor<const char*> name_line;
+    FormatFor<short> strength_line;
+    FormatFor<unsigned long> price_line;
     FormatFor<> help_line;
     FormatFor<> prompt;
     FormatFor<> strength_prompt;
 };
 
 constexpr ShopTexts armour_texts = {
-    "Armour Editor\n\n",
-    "Current Armour Number: %d\n",
-    text_line("<1> Armour Name: %s\n"),
-    int16_line("<2> Armour Defense: %d\n"),
-    uint32_line("<3> Armour Price: %lu\n"),
-    "< or > to increase/decrease armour number\n",
-    "What do you want to do? ",
-    "\n\nNew defense? ",
+    "Armour Editor\n\n",        "Current Armour Number: %d\n",
+    "<1> Armour Name: %s\n",    "<2> Armour Defense: %d\n",
+    "<3> Armour Price: %lu\n",  "< or > to increase/decrease armour number\n",
+    "What do you want to do? ", "\n\nNew defense? ",
 };
 
 constexpr ShopTexts weapon_texts = {
-    "Weapons Editor\n\n",
-    "Current Weapon Number: %d\n",
-    text_line("<1> Weapon Name: %s\n"),
-    int16_line("<2> Weapon Strength: %d\n"),
-    uint32_line("<3> Weapon Price: %lu\n"),
-    "< or > to increase/decrease weapon number\n",
-    "What would you like to do? ",
-    "\n\nNew strength? ",
+    "Weapons Editor\n\n",          "Current Weapon Number: %d\n",
+    "<1> Weapon Name: %s\n",       "<2> Weapon Strength: %d\n",
+    "<3> Weapon Price: %lu\n",     "< or > to increase/decrease weapon number\n",
+    "What would you like to do? ", "\n\nNew strength? ",
 };
 
 // The one table of both editors; strength is the table's strength field.
 template <typename Table, const ShopTexts& texts, auto strength>
-constexpr Field<Shown<Table>> shop_fields[] = {
-    {"1", texts.name_line, "\n\nNew name? ",
-     [](const Shown<Table>& s) { return FieldRef(s.table.name[s.counter]); }},
-    {"2", texts.strength_line, texts.strength_prompt,
-     [](const Shown<Table>& s) { return FieldRef::int16_at(&(s.table.*strength)[s.counter]); }},
-    {"3", texts.price_line, "\n\nNew price? ",
-     [](const Shown<Table>& s) { return FieldRef::uint32_at(&s.table.price[s.counter]); }},
+constexpr Field<Entry<Table>> shop_fields[] = {
+    field_of<&Table::name>("1", texts.name_line, "\n\nNew name? "),
+    field_of<strength>("2", texts.strength_line, texts.strength_prompt),
+    field_of<&Table::price>("3", texts.price_line, "\n\nNew price? "),
 };
 
 static_assert(armour_entries == weapon_entries);
@@ -65,8 +47,8 @@ static_assert(armour_entries == weapon_entries);
 template <typename Table, const ShopTexts& texts, auto strength>
 void run_shop_editor(Console& console, Table& table) {
     int16_t counter = 0;
-    run_table_editor<Shown<Table>>(
-        console, shop_fields<Table, texts, strength>, {table, counter},
+    run_table_editor<Entry<Table>>(
+        console, shop_fields<Table, texts, strength>, {table, &counter},
         [&] {
             console.printf(texts.title);
             console.printf(texts.number_line, counter);

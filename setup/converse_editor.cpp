@@ -8,14 +8,8 @@
 
 namespace {
 
-struct Shown {
-    Converse& converse;
-    const int16_t& counter;
-};
-
-constexpr Field<Shown> text_field[] = {
-    {"1", text_line("<1> Line Text: %s\n"), "\n\nNew text? ",
-     [](const Shown& s) { return FieldRef(s.converse.text[s.counter]); }},
+constexpr Field<Entry<Converse>> text_field[] = {
+    field_of<&Converse::text>("1", "<1> Line Text: %s\n", "\n\nNew text? "),
 };
 
 // The speaker is entered as a slot number and shown as that slot's handle.
@@ -41,8 +35,8 @@ void converse_editor(Console& console, Converse& converse, const Userbase& userb
                         FieldRef::int16_at(&converse.pl[counter]).enter(console);
                         return EditorStep::redraw;
                     }});
-    run_table_editor<Shown>(
-        console, text_field, {converse, counter},
+    run_table_editor<Entry<Converse>>(
+        console, text_field, {converse, &counter},
         [&] {
             console.printf("Bar Conversation Editor\n\n");
             console.printf("Line Number: %d\n", counter);

@@ -1,7 +1,15 @@
 // An editor's fields as a table: one row per field with its keys, its screen
-// line, its entry's prompt and how to reach the field of the entry shown.
-// The generic part prints the lines from the table and binds its keys; an
-// editor adds only its title, its cursors and what is special about it.
+// line, its entry's prompt and the record member it edits. The generic part
+// reaches the member's element for the entry on the screen, prints the
+// lines and binds the keys; an editor adds only its title, its cursors and
+// what is special about it.
+//
+//   constexpr Field<Entry<Monsters>> fields[] = {
+//       field_of<&Monsters::att>("2", "<2> Attack Strength: %d\n", "\n\nNew strength? "),
+//   };
+//
+// A row's line must print its member's kind ("%s" for a text, "%d" for an
+// int16, "%lu" for a uint32), or the table does not compile.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -30,8 +39,7 @@ class FieldRef {
 
     using Line = std::variant<CheckedFormat<const char*>, CheckedFormat<short>,
                               CheckedFormat<unsigned long>>;
-    // Prints line with the field's value; the line's conversion must be the
-    // field's ("%s" for a text or a flag, "%d" for an int16, "%lu" for a uint32).
+    // Prints line with the field's value.
     void print(Console& console, const Line& line) const;
     // Reads a new value with the entry of the field's kind.
     void enter(Console& console) const;
@@ -52,19 +60,82 @@ class FieldRef {
     Target target_;
 };
 
-// The screen line of a text or flag, an int16 and a uint32 field.
-consteval FieldRef::Line text_line(FormatFor<const char*> format) {
-    return format;
-}
-consteval FieldRef::Line int16_line(FormatFor<short> format) {
-    return format;
-}
-consteval FieldRef::Line uint32_line(FormatFor<unsigned long> format) {
-    return format;
+// The entry that an editor shows: its record, and the cursors that pick one
+// element of each of the record's arrays. A record of one entry
+// (config.dat) has no cursor; the monsters have two, level and number.
+template <typename Record>
+struct Entry {
+    Record& record;
+    const int16_t* counter = nullptr;
+    const int16_t* cnt = nullptr;
+};
+
+namespace field_table_detail {
+
+template <typename>
+struct MemberOf;
+template <typename Record, typename Type>
+struct MemberOf<Type Record::*> {
+    using record = Record;
+    using type = Type;
+};
+template <auto member>
+using MemberType = typename MemberOf<decltype(member)>::type;
+template <auto member>
+using Element = std::remove_all_extents_t<MemberType<member>>;
+template <auto member>
+constexpr std::size_t rank = std::rank_v<MemberType<member>>;
+
+// How the console prints a member's element.
+template <auto member>
+using Printed = std::conditional_t<
+    std::is_same_v<Element<member>, char>, const char*,
+    std::conditional_t<std::is_same_v<Element<member>, int16_t>, short, unsigned long>>;
+
+// The address of a number member's element for the entry shown. One
+// expression from the record to the address: a reference to a packed
+// member cannot be bound.
+template <auto member, typename Shown>
+void* number_address(const Shown& shown) {
+    static_assert(std::is_same_v<Element<member>, int16_t> ||
+                  std::is_same_v<Element<member>, uint32_t>);
+    if constexpr (rank<member> == 0)
+        return &(shown.record.*member);
+    else if constexpr (rank<member> == 1)
+        return &(shown.record.*member)[*shown.counter];
+    else
+        return &(shown.record.*member)[*shown.counter][*shown.cnt];
 }
 
-// One row of an editor's table. Shown is what the editor passes to reach:
-// its record and the cursors that pick the entry on the screen.
+// A text member's bytes for the entry shown: its last extent is the text.
+template <auto member, typename Shown>
+FieldRef text_of(const Shown& shown) {
+    if constexpr (rank<member> == 1)
+        return FieldRef(shown.record.*member);
+    else if constexpr (rank<member> == 2)
+        return FieldRef((shown.record.*member)[*shown.counter]);
+    else
+        return FieldRef((shown.record.*member)[*shown.counter][*shown.cnt]);
+}
+
+template <auto member, typename Shown>
+FieldRef reach(const Shown& shown) {
+    if constexpr (std::is_same_v<Element<member>, char>)
+        return text_of<member>(shown);
+    else if constexpr (std::is_same_v<Element<member>, int16_t>)
+        return FieldRef::int16_at(number_address<member>(shown));
+    else
+        return FieldRef::uint32_at(number_address<member>(shown));
+}
+
+template <auto member, typename Shown>
+FieldRef reach_yes_flag(const Shown& shown) {
+    return FieldRef::yes_flag_at(number_address<member>(shown));
+}
+
+}  // namespace field_table_detail
+
+// One row of an editor's table. Shown is the entry the editor shows.
 template <typename Shown>
 struct Field {
     std::string_view keys;  // the keys that open its entry
@@ -75,6 +146,33 @@ struct Field {
     // What is printed before the prompt: a list to choose the value from.
     void (*listing)(Console& console, const Shown& shown) = nullptr;
 };
+
+// The entry of the record that member belongs to.
+template <auto member>
+using EntryOf = Entry<typename field_table_detail::MemberOf<decltype(member)>::record>;
+
+// A row whose line shows member's value of the entry shown.
+template <auto member, typename Shown = EntryOf<member>>
+consteval Field<Shown> field_of(std::string_view keys,
+                                FormatFor<field_table_detail::Printed<member>> line,
+                                FormatFor<> prompt) {
+    return {keys, FieldRef::Line(line), prompt, field_table_detail::reach<member, Shown>};
+}
+
+// A row that the editor's own layout shows: its keys and its entry, with a
+// listing to choose from where it has one.
+template <auto member, typename Shown = EntryOf<member>>
+consteval Field<Shown> entry_of(std::string_view keys, FormatFor<> prompt,
+                                void (*listing)(Console&, const Shown&) = nullptr) {
+    return {keys, std::nullopt, prompt, field_table_detail::reach<member, Shown>, listing};
+}
+
+// A row of an int16 flag that one key sets: only an upper-case 'Y' is yes.
+template <auto member, typename Shown = EntryOf<member>>
+consteval Field<Shown> yes_flag_of(std::string_view keys, FormatFor<const char*> line,
+                                   FormatFor<> prompt) {
+    return {keys, FieldRef::Line(line), prompt, field_table_detail::reach_yes_flag<member, Shown>};
+}
 
 // Prints each field's line with its value from the entry shown.
 template <typename Shown>

@@ -1,5 +1,6 @@
 #include "setup/general_options_editor.h"
 
+#include <utility>
 #include <vector>
 
 #include "setup/editor_keys.h"
@@ -7,25 +8,17 @@
 
 namespace {
 
-struct Shown {
-    Configuration& configuration;
-};
-
-// The entries are numbered 1, 2, 4, 5, 6 and 7; key 7 takes one key, and
-// only the upper-case 'Y' means yes.
-constexpr Field<Shown> fields[] = {
-    {"1", text_line("<1> SysOp's Name: %s\n"), "\n\nNew name? ",
-     [](const Shown& s) { return FieldRef(s.configuration.sysname); }},
-    {"2", text_line("<2> BBS Name: %s\n"), "\n\nNew name? ",
-     [](const Shown& s) { return FieldRef(s.configuration.bbsname); }},
-    {"4", int16_line("<4> Fights Per Day: %d\n"), "\n\nNew fights? ",
-     [](const Shown& s) { return FieldRef::int16_at(&s.configuration.ftsday); }},
-    {"5", int16_line("<5> Maximum Number of Potions: %d\n"), "\n\nNew number? ",
-     [](const Shown& s) { return FieldRef::int16_at(&s.configuration.maxpotions); }},
-    {"6", text_line("<6> Password for Black Market: %s\n"), "\n\nNew password? ",
-     [](const Shown& s) { return FieldRef(s.configuration.secword); }},
-    {"7", text_line("<7> Are you using PCBOARD.SYS?: %s\n"), "\n\nAre you using PCBOARD.SYS? ",
-     [](const Shown& s) { return FieldRef::yes_flag_at(&s.configuration.pcboard); }},
+// The entries are numbered 1, 2, 4, 5, 6 and 7.
+constexpr Field<Entry<Configuration>> fields[] = {
+    field_of<&Configuration::sysname>("1", "<1> SysOp's Name: %s\n", "\n\nNew name? "),
+    field_of<&Configuration::bbsname>("2", "<2> BBS Name: %s\n", "\n\nNew name? "),
+    field_of<&Configuration::ftsday>("4", "<4> Fights Per Day: %d\n", "\n\nNew fights? "),
+    field_of<&Configuration::maxpotions>("5", "<5> Maximum Number of Potions: %d\n",
+                                         "\n\nNew number? "),
+    field_of<&Configuration::secword>("6", "<6> Password for Black Market: %s\n",
+                                      "\n\nNew password? "),
+    yes_flag_of<&Configuration::pcboard>("7", "<7> Are you using PCBOARD.SYS?: %s\n",
+                                         "\n\nAre you using PCBOARD.SYS? "),
 };
 
 }  // namespace
@@ -33,7 +26,7 @@ constexpr Field<Shown> fields[] = {
 void general_options_editor(Console& console, Configuration& configuration) {
     std::vector<KeyBinding> keys;
     add_return_keys(keys);
-    run_table_editor<Shown>(
+    run_table_editor<Entry<Configuration>>(
         console, fields, {configuration}, [&] { console.printf("General Options Editor\n\n"); },
         [&] {
             console.printf("<R>eturn to Main Menu\n");

@@ -9,26 +9,10 @@
 
 namespace {
 
-struct Shown {
-    Userbase& user;
+// The slot shown, and the tables its listings choose from.
+struct Shown : Entry<Userbase> {
     const PlayerTables& tables;
-    const int16_t& slot;
 };
-
-template <auto field>
-FieldRef number(const Shown& s) {
-    return FieldRef::int16_at(&(s.user.*field)[s.slot]);
-}
-
-template <auto field>
-FieldRef amount(const Shown& s) {
-    return FieldRef::uint32_at(&(s.user.*field)[s.slot]);
-}
-
-template <auto field>
-FieldRef text(const Shown& s) {
-    return FieldRef((s.user.*field)[s.slot]);
-}
 
 // The listings print every entry, also those with an empty name.
 void list_armours(Console& console, const Shown& s) {
@@ -58,43 +42,41 @@ void list_rooms(Console& console, const Shown&) {
 // The screen shows these fields in its own two-column layout; letters act
 // in both cases. R sets the base flag here: '-' is the key that leaves.
 constexpr Field<Shown> fields[] = {
-    {"1", std::nullopt, "\n\nNew name? ", text<&Userbase::player>},
-    {"2", std::nullopt, "\n\nNew handle? ", text<&Userbase::player_handle>},
-    {"3", std::nullopt, "\n\nShould player be dead <0> or alive <anything else> ? ",
-     number<&Userbase::player_status>},
-    {"4", std::nullopt, "\n\nNew fights? ", number<&Userbase::player_fights>},
-    {"5", std::nullopt, "\nNew armour? ", number<&Userbase::player_armour_no>, list_armours},
-    {"6", std::nullopt, "\nNew weapon? ", number<&Userbase::player_weapon_no>, list_weapons},
-    {"7", std::nullopt, "\n\nNew HP? ", number<&Userbase::player_hp>},
-    {"8", std::nullopt, "\n\nNew max HP? ", number<&Userbase::player_maxhp>},
-    {"9", std::nullopt, "\n\nNew MP? ", number<&Userbase::player_mp>},
-    {"Aa", std::nullopt, "\n\nNew max MP? ", number<&Userbase::player_maxmp>},
-    {"Bb", std::nullopt, "\n\nIs player male <0> or female <anything else> ? ",
-     number<&Userbase::player_gender>},
-    {"Dd", std::nullopt, "\n\nNew strength? ", number<&Userbase::player_att>},
-    {"Ee", std::nullopt, "\n\nNew defense? ", number<&Userbase::player_def>},
-    {"Jj", std::nullopt, "\n\nNew class number? ", number<&Userbase::player_class>, list_classes},
-    {"Kk", std::nullopt, "Which one? ", number<&Userbase::player_room>, list_rooms},
-    {"Ll", std::nullopt,
-     "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore ",
-     number<&Userbase::player_drank>},
-    {"Mm", std::nullopt, "\n\nNew potions? ", number<&Userbase::player_potions>},
-    {"Nn", std::nullopt, "\n\nWhen did player last play? (in form MM/DD/YY) ",
-     text<&Userbase::player_lastplayed>},
-    {"Oo", std::nullopt, "\n\nNew experience? ", amount<&Userbase::player_exp>},
-    {"Pp", std::nullopt, "\n\nNew gold in bank? ", amount<&Userbase::player_bank>},
-    {"Qq", std::nullopt, "\n\nNew gold in hands? ", amount<&Userbase::player_hands>},
-    {"Rr", std::nullopt, "\n\nDoes player have a base? <0> No <1> Yes ",
-     number<&Userbase::player_base>},
-    {"Ss", std::nullopt, "\n\nBase's new attack strength? ", number<&Userbase::player_baseatt>},
-    {"Tt", std::nullopt, "\n\nBase's new defense strength? ", number<&Userbase::player_basedef>},
+    entry_of<&Userbase::player, Shown>("1", "\n\nNew name? "),
+    entry_of<&Userbase::player_handle, Shown>("2", "\n\nNew handle? "),
+    entry_of<&Userbase::player_status, Shown>(
+        "3", "\n\nShould player be dead <0> or alive <anything else> ? "),
+    entry_of<&Userbase::player_fights, Shown>("4", "\n\nNew fights? "),
+    entry_of<&Userbase::player_armour_no, Shown>("5", "\nNew armour? ", list_armours),
+    entry_of<&Userbase::player_weapon_no, Shown>("6", "\nNew weapon? ", list_weapons),
+    entry_of<&Userbase::player_hp, Shown>("7", "\n\nNew HP? "),
+    entry_of<&Userbase::player_maxhp, Shown>("8", "\n\nNew max HP? "),
+    entry_of<&Userbase::player_mp, Shown>("9", "\n\nNew MP? "),
+    entry_of<&Userbase::player_maxmp, Shown>("Aa", "\n\nNew max MP? "),
+    entry_of<&Userbase::player_gender, Shown>(
+        "Bb", "\n\nIs player male <0> or female <anything else> ? "),
+    entry_of<&Userbase::player_att, Shown>("Dd", "\n\nNew strength? "),
+    entry_of<&Userbase::player_def, Shown>("Ee", "\n\nNew defense? "),
+    entry_of<&Userbase::player_class, Shown>("Jj", "\n\nNew class number? ", list_classes),
+    entry_of<&Userbase::player_room, Shown>("Kk", "Which one? ", list_rooms),
+    entry_of<&Userbase::player_drank, Shown>(
+        "Ll", "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore "),
+    entry_of<&Userbase::player_potions, Shown>("Mm", "\n\nNew potions? "),
+    entry_of<&Userbase::player_lastplayed, Shown>(
+        "Nn", "\n\nWhen did player last play? (in form MM/DD/YY) "),
+    entry_of<&Userbase::player_exp, Shown>("Oo", "\n\nNew experience? "),
+    entry_of<&Userbase::player_bank, Shown>("Pp", "\n\nNew gold in bank? "),
+    entry_of<&Userbase::player_hands, Shown>("Qq", "\n\nNew gold in hands? "),
+    entry_of<&Userbase::player_base, Shown>("Rr", "\n\nDoes player have a base? <0> No <1> Yes "),
+    entry_of<&Userbase::player_baseatt, Shown>("Ss", "\n\nBase's new attack strength? "),
+    entry_of<&Userbase::player_basedef, Shown>("Tt", "\n\nBase's new defense strength? "),
 };
 
 }  // namespace
 
 void player_editor(Console& console, Userbase& userbase, const PlayerTables& tables,
                    int16_t& counter) {
-    const Shown shown{userbase, tables, counter};
+    const Shown shown{{userbase, &counter}, tables};
     std::vector<KeyBinding> keys;
     add_field_keys<Shown>(keys, console, fields, shown);
 
