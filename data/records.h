@@ -26,12 +26,26 @@ struct Records {
 
 enum class OpenMode { read_only, write_only, read_write };
 
-// One row of the store table: a file, its record's bytes and its open modes.
+// What a file needs beyond a plain load and save.
+enum class FilePolicy {
+    plain,
+    // A new config.dat is created with the game's sample settings.
+    new_gets_defaults,
+    // The reset deletes converse.dat during the run: the quit creates it
+    // again only when lines were typed after the reset.
+    deleted_by_reset,
+};
+
+// One row of the store table: a file, its record's bytes, its open modes
+// and its policy. The open modes are the ones the game's tools have always
+// used; they matter where a file's permissions forbid one of them (a
+// read-only converse.dat, opened for writing too, is read but not saved).
 struct GameFile {
     const char* name;
     std::span<std::byte> record;
     OpenMode load_mode;
     OpenMode save_mode;
+    FilePolicy policy = FilePolicy::plain;
 };
 
 template <typename Record>
@@ -43,7 +57,8 @@ inline GameFile users_file(Userbase& r) {
     return {"users.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
 }
 inline GameFile config_file(Configuration& r) {
-    return {"config.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
+    return {"config.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only,
+            FilePolicy::new_gets_defaults};
 }
 inline GameFile monsters_file(Monsters& r) {
     return {"monsters.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
@@ -55,22 +70,24 @@ inline GameFile armour_file(Armour& r) {
     return {"armour.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
 }
 inline GameFile converse_file(Converse& r) {
-    return {"converse.dat", record_bytes(r), OpenMode::read_write, OpenMode::read_write};
+    return {"converse.dat", record_bytes(r), OpenMode::read_write, OpenMode::read_write,
+            FilePolicy::deleted_by_reset};
 }
 inline GameFile clas_file(Clas& r) {
     return {"clas.dat", record_bytes(r), OpenMode::read_only, OpenMode::read_write};
 }
 
-// The order in which embsetup loads the seven files at start-up.
+// The order in which embsetup loads the seven files at start-up, and below
+// the order in which it saves them at quit. They differ in armour and
+// weapons: this is the game's own order, and it is kept.
 inline std::array<GameFile, 7> load_order(Records& r) {
     return {users_file(r.userbase), config_file(r.configuration), monsters_file(r.monsters),
-            weapons_file(r.weapon),  armour_file(r.armour),        converse_file(r.converse),
+            weapons_file(r.weapon), armour_file(r.armour),        converse_file(r.converse),
             clas_file(r.clas)};
 }
 
-// The order in which embsetup saves them at quit: armour before weapons.
 inline std::array<GameFile, 7> save_order(Records& r) {
     return {users_file(r.userbase), config_file(r.configuration), monsters_file(r.monsters),
-            armour_file(r.armour),   weapons_file(r.weapon),        converse_file(r.converse),
+            armour_file(r.armour),  weapons_file(r.weapon),       converse_file(r.converse),
             clas_file(r.clas)};
 }

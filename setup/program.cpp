@@ -26,12 +26,11 @@ using UnreadFiles = std::map<std::string, std::string>;
 
 UnreadFiles load_all(Records& records, RunReport& report) {
     UnreadFiles unread;
-    Configuration& configuration = records.configuration;
     for (const GameFile& file : load_order(records)) {
-        const bool is_config = file.record.data() == record_bytes(configuration).data();
         const LoadResult result =
-            is_config ? load_record(file, [&] { set_new_configuration_defaults(configuration); })
-                      : load_record(file);
+            file.policy == FilePolicy::new_gets_defaults
+                ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
+                : load_record(file);
         if (result.error) report.messages.push_back(result.error->message());
         if (result.outcome == LoadOutcome::failed)
             unread[file.name] = result.error ? result.error->file : file.name;
@@ -54,7 +53,6 @@ SaveResult save_deleted_converse(const GameFile& file) {
 // Saves the seven records; returns whether every file that had to be saved was.
 bool save_all(SetupState& state, const UnreadFiles& unread, RunReport& report) {
     bool all_saved = true;
-    const std::byte* converse = record_bytes(state.records.converse).data();
     for (const GameFile& file : save_order(state.records)) {
         if (const auto found = unread.find(file.name); found != unread.end()) {
             report.messages.push_back(
@@ -63,9 +61,8 @@ bool save_all(SetupState& state, const UnreadFiles& unread, RunReport& report) {
             all_saved = false;
             continue;
         }
-        const bool is_converse = file.record.data() == converse;
-        const SaveResult result =
-            is_converse && state.converse_deleted ? save_deleted_converse(file) : save_record(file);
+        const bool deleted = file.policy == FilePolicy::deleted_by_reset && state.converse_deleted;
+        const SaveResult result = deleted ? save_deleted_converse(file) : save_record(file);
         if (result.outcome == SaveOutcome::failed) {
             if (result.error) report.messages.push_back(result.error->message());
             all_saved = false;
