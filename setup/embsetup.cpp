@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    static SetupState state;
     RunReport run;
     try {
         // The console closes before the report, so its lines land on the
         // terminal as it was, below the last screen.
         TerminalConsole console;
+        SetupState state;
         run = run_embsetup(console, state);
     } catch (const std::exception& error) {
         report(error.what());
