@@ -1,6 +1,8 @@
 #include "setup/player_screen.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "data/text_field.h"
 
@@ -59,57 +61,82 @@ void draw_player_screen(Console& console, const Userbase& user, const PlayerTabl
     console.printf("Player Editor\n\n");
     console.printf("Current Player Number: %d\n\n", slot);
 
-    if (user.player[slot][0] == '\0')
-        console.printf("<1> Player Name: Deleted Player");
-    else
-        console.printf("<1> Player Name: %s", field_cstr(user.player[slot]).c_str());
-    to_right_column(console);
-    console.printf("<2> Player Handle: %s\n", field_cstr(user.player_handle[slot]).c_str());
-
-    console.printf("<3> Player Status: %s", user.player_status[slot] == 0 ? "Dead" : "Alive");
-    to_right_column(console);
-    console.printf("<4> Player's Fights: %d\n", user.player_fights[slot]);
-
-    print_named(console, armour_item, tables.armour.name, user.player_armour_no[slot]);
-    to_right_column(console);
-    print_named(console, weapon_item, tables.weapon.name, user.player_weapon_no[slot]);
-
-    console.printf("HP: <7> %d of <8> %d", user.player_hp[slot], user.player_maxhp[slot]);
-    to_right_column(console);
-    console.printf("MP: <9> %d of <A> %d\n", user.player_mp[slot], user.player_maxmp[slot]);
-
-    console.printf("<B> Gender: %s", user.player_gender[slot] == 0 ? "Male" : "Female");
-    to_right_column(console);
-    // Levels are stored from 0; int16 arithmetic, as the level entry uses, so
-    // that every level entered is shown again as entered.
-    console.printf("<C> Level: %d\n", static_cast<int16_t>(user.player_level[slot] + 1));
-
-    console.printf("<D> Strength: %d", user.player_att[slot]);
-    to_right_column(console);
-    console.printf("<E> Defense: %d\n", user.player_def[slot]);
-
-    print_named(console, class_item, tables.clas.name, user.player_class[slot]);
-    to_right_column(console);
-    console.printf("<K> Room in Inn: %s\n", room_word(user.player_room[slot]));
-
-    console.printf("<L> How much player drank at inn: %d", user.player_drank[slot]);
-    to_right_column(console);
-    console.printf("<M> Potions: %d\n", user.player_potions[slot]);
-
-    console.printf("<N> When Last Played: %s", field_cstr(user.player_lastplayed[slot]).c_str());
-    to_right_column(console);
-    console.printf("<O> Experience: %lu\n", static_cast<unsigned long>(user.player_exp[slot]));
-
-    console.printf("<P> Gold in Bank: %lu", static_cast<unsigned long>(user.player_bank[slot]));
-    to_right_column(console);
-    console.printf("<Q> Gold in Hands: %lu\n", static_cast<unsigned long>(user.player_hands[slot]));
-
-    console.printf("<R> Does player have a base?: %s\n",
-                   user.player_base[slot] == 0 ? "No" : "Yes");
-
-    console.printf("<S> Base's Attack Strength: %d", user.player_baseatt[slot]);
-    to_right_column(console);
-    console.printf("<T> Base's Defense Strength: %d\n", user.player_basedef[slot]);
+    // The slot's rows: a left item and, where the row has one, a right item
+    // that begins in column 40 and ends the row.
+    using Item = std::function<void()>;
+    const std::pair<Item, Item> rows[] = {
+        {[&] {
+             if (user.player[slot][0] == '\0')
+                 console.printf("<1> Player Name: Deleted Player");
+             else
+                 console.printf("<1> Player Name: %s", field_cstr(user.player[slot]).c_str());
+         },
+         [&] {
+             console.printf("<2> Player Handle: %s\n",
+                            field_cstr(user.player_handle[slot]).c_str());
+         }},
+        {[&] {
+             console.printf("<3> Player Status: %s",
+                            user.player_status[slot] == 0 ? "Dead" : "Alive");
+         },
+         [&] { console.printf("<4> Player's Fights: %d\n", user.player_fights[slot]); }},
+        {[&] {
+             print_named(console, armour_item, tables.armour.name, user.player_armour_no[slot]);
+         },
+         [&] {
+             print_named(console, weapon_item, tables.weapon.name, user.player_weapon_no[slot]);
+         }},
+        {[&] {
+             console.printf("HP: <7> %d of <8> %d", user.player_hp[slot], user.player_maxhp[slot]);
+         },
+         [&] {
+             console.printf("MP: <9> %d of <A> %d\n", user.player_mp[slot],
+                            user.player_maxmp[slot]);
+         }},
+        {[&] {
+             console.printf("<B> Gender: %s", user.player_gender[slot] == 0 ? "Male" : "Female");
+         },
+         // Levels are stored from 0; int16 arithmetic, as the level entry
+         // uses, so that every level entered is shown again as entered.
+         [&] {
+             console.printf("<C> Level: %d\n", static_cast<int16_t>(user.player_level[slot] + 1));
+         }},
+        {[&] { console.printf("<D> Strength: %d", user.player_att[slot]); },
+         [&] { console.printf("<E> Defense: %d\n", user.player_def[slot]); }},
+        {[&] { print_named(console, class_item, tables.clas.name, user.player_class[slot]); },
+         [&] { console.printf("<K> Room in Inn: %s\n", room_word(user.player_room[slot])); }},
+        {[&] { console.printf("<L> How much player drank at inn: %d", user.player_drank[slot]); },
+         [&] { console.printf("<M> Potions: %d\n", user.player_potions[slot]); }},
+        {[&] {
+             console.printf("<N> When Last Played: %s",
+                            field_cstr(user.player_lastplayed[slot]).c_str());
+         },
+         [&] {
+             console.printf("<O> Experience: %lu\n",
+                            static_cast<unsigned long>(user.player_exp[slot]));
+         }},
+        {[&] {
+             console.printf("<P> Gold in Bank: %lu",
+                            static_cast<unsigned long>(user.player_bank[slot]));
+         },
+         [&] {
+             console.printf("<Q> Gold in Hands: %lu\n",
+                            static_cast<unsigned long>(user.player_hands[slot]));
+         }},
+        {[&] {
+             console.printf("<R> Does player have a base?: %s\n",
+                            user.player_base[slot] == 0 ? "No" : "Yes");
+         },
+         nullptr},
+        {[&] { console.printf("<S> Base's Attack Strength: %d", user.player_baseatt[slot]); },
+         [&] { console.printf("<T> Base's Defense Strength: %d\n", user.player_basedef[slot]); }},
+    };
+    for (const auto& [left, right] : rows) {
+        left();
+        if (!right) continue;
+        to_right_column(console);
+        right();
+    }
 
     console.printf("<*> Delete this player!\n\n");
     console.printf("< or > to increase/decrease player number\n\n");
