@@ -32,6 +32,8 @@ template <typename... Cases>
 struct Visit : Cases... {
     using Cases::operator()...;
 };
+template <typename... Cases>
+Visit(Cases...) -> Visit<Cases...>;
 
 }  // namespace
 
