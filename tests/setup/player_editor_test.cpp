@@ -137,7 +137,7 @@ std::string columns(const std::string& left, const std::string& right) {
 // Runs the editor until the script runs out while it waits for a key, and
 // leaves the screen as it stands then.
 void run_until_waiting(ScriptedConsole& console, SetupState& state) {
-    EXPECT_THROW(player_editor(console, state), std::logic_error);
+    EXPECT_THROW(player_editor(console, state), ScriptRanOut);
 }
 
 Bytes i16(int16_t value) {
@@ -694,7 +694,7 @@ TEST(PlayerEditor, ReopensOnSlot0WithTheChangesInPlace) {
     write_file(dir / "users.dat", named_users());
     SetupState state;
     ScriptedConsole console("P>>>D40\r-P>>>");
-    EXPECT_THROW(run_embsetup(console, state), std::logic_error);
+    EXPECT_THROW(run_embsetup(console, state), ScriptRanOut);
     EXPECT_EQ(console.row(3), "Current Player Number: 3");
     EXPECT_EQ(console.row(5).substr(0, 25), "<1> Player Name: Player 3");
     EXPECT_EQ(console.row(10).substr(0, 16), "<D> Strength: 40");
