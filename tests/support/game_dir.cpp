@@ -42,13 +42,17 @@ Bytes patterned(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+std::string new_config_password() {
+    return EMBRITH_NEW_PASSWORD;
+}
+
 Bytes new_config_image() {
     Bytes config(config_size, 0);
     put_i16(config, 0, 15);
     put_i16(config, 2, 250);
     put_text(config, 8, "Sample SysOp");
     put_text(config, 38, "Sample BBS");
-    put_text(config, 68, "Tamarix");
+    put_text(config, 68, new_config_password());
     return config;
 }
 

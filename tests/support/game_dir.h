@@ -29,6 +29,10 @@ inline constexpr DataFile data_files[] = {
     {"clas.dat", clas_size},
 };
 
+// The Black Market password that a new config.dat receives: the build's
+// setting, so the tests hold for any password a builder chooses.
+std::string new_config_password();
+
 // config.dat as a newly created game has it, built from its offsets.
 Bytes new_config_image();
 
