@@ -64,13 +64,13 @@ inline GameFile clas_file(Clas& r) {
 // The order in which embsetup loads the seven files at start-up.
 inline std::array<GameFile, 7> load_order(Records& r) {
     return {users_file(r.userbase), config_file(r.configuration), monsters_file(r.monsters),
-            weapons_file(r.weapon),  armour_file(r.armour),        converse_file(r.converse),
+            weapons_file(r.weapon), armour_file(r.armour),        converse_file(r.converse),
             clas_file(r.clas)};
 }
 
 // The order in which embsetup saves them at quit: armour before weapons.
 inline std::array<GameFile, 7> save_order(Records& r) {
     return {users_file(r.userbase), config_file(r.configuration), monsters_file(r.monsters),
-            armour_file(r.armour),   weapons_file(r.weapon),        converse_file(r.converse),
+            armour_file(r.armour),  weapons_file(r.weapon),       converse_file(r.converse),
             clas_file(r.clas)};
 }
