@@ -1,7 +1,5 @@
 #include "console/scripted_console.h"
 
-#include <stdexcept>
-
 ScriptedConsole::ScriptedConsole(std::string_view keys) : Console(test_rows) {
     push_keys(keys);
 }
@@ -39,8 +37,7 @@ std::vector<std::string> ScriptedConsole::rows() const {
 ConsoleInput ScriptedConsole::next_input() {
     // A console that went away stays away, as a real terminal does.
     if (closed_signal_) throw ConsoleClosed(*closed_signal_);
-    if (script_.empty())
-        throw std::logic_error("the program asked for a key after the script had run out");
+    if (script_.empty()) throw ScriptRanOut();
     Step step = std::move(script_.front());
     script_.pop_front();
     if (step.closes) {

@@ -3,11 +3,20 @@
 
 #include <deque>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
+
+// The program asked for a key after the script had run out. A type of its
+// own, so that a test waiting for this cannot mistake a real fault (an
+// out_of_range, say) for the program waiting for a key.
+struct ScriptRanOut : std::runtime_error {
+    ScriptRanOut()
+        : std::runtime_error("the program asked for a key after the script had run out") {}
+};
 
 class ScriptedConsole : public Console {
   public:
@@ -30,7 +39,7 @@ class ScriptedConsole : public Console {
     bool script_done() const { return script_.empty(); }
 
   protected:
-    // Throws std::logic_error when the script has run out, so a test that
+    // Throws ScriptRanOut when the script has run out, so a test that
     // expects more keys fails at once instead of hanging. After the end of
     // input or a signal every further read throws ConsoleClosed again.
     ConsoleInput next_input() override;

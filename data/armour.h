@@ -18,7 +18,8 @@ struct __attribute__((packed)) Armour {
     uint32_t price[armour_entries];
 };
 
-static_assert(std::endian::native == std::endian::little, "the records are the files' little-endian images");
+static_assert(std::endian::native == std::endian::little,
+              "the records are the files' little-endian images");
 static_assert(offsetof(Armour, name) == 0);
 static_assert(offsetof(Armour, def) == 600);
 static_assert(offsetof(Armour, price) == 640);

@@ -31,7 +31,8 @@ struct __attribute__((packed)) Clas {
     int16_t mpup[class_entries];
 };
 
-static_assert(std::endian::native == std::endian::little, "the records are the files' little-endian images");
+static_assert(std::endian::native == std::endian::little,
+              "the records are the files' little-endian images");
 static_assert(offsetof(Clas, name) == 0);
 static_assert(offsetof(Clas, startatt) == 75);  // odd offset: the struct is packed
 static_assert(offsetof(Clas, startdef) == 85);

@@ -32,7 +32,8 @@ struct __attribute__((packed)) Configuration {
     int16_t pcboard;
 };
 
-static_assert(std::endian::native == std::endian::little, "the records are the files' little-endian images");
+static_assert(std::endian::native == std::endian::little,
+              "the records are the files' little-endian images");
 static_assert(offsetof(Configuration, ftsday) == 0);
 static_assert(offsetof(Configuration, maxpotions) == 2);
 static_assert(offsetof(Configuration, reserved) == 4);

@@ -16,7 +16,8 @@ struct __attribute__((packed)) Converse {
     int16_t pl[converse_lines];
 };
 
-static_assert(std::endian::native == std::endian::little, "the records are the files' little-endian images");
+static_assert(std::endian::native == std::endian::little,
+              "the records are the files' little-endian images");
 static_assert(offsetof(Converse, text) == 0);
 static_assert(offsetof(Converse, pl) == 800);
 static_assert(sizeof(Converse) == 840);

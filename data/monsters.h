@@ -27,7 +27,8 @@ struct __attribute__((packed)) Monsters {
     int16_t def[monster_levels][monsters_per_level];
 };
 
-static_assert(std::endian::native == std::endian::little, "the records are the files' little-endian images");
+static_assert(std::endian::native == std::endian::little,
+              "the records are the files' little-endian images");
 static_assert(offsetof(Monsters, name) == 0);
 static_assert(offsetof(Monsters, hp) == 3000);
 static_assert(offsetof(Monsters, att) == 3300);

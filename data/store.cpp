@@ -16,22 +16,29 @@ namespace {
 
 int open_flags(OpenMode mode) {
     switch (mode) {
-        case OpenMode::read_only: return O_RDONLY;
-        case OpenMode::write_only: return O_WRONLY;
-        case OpenMode::read_write: return O_RDWR;
+        case OpenMode::read_only:
+            return O_RDONLY;
+        case OpenMode::write_only:
+            return O_WRONLY;
+        case OpenMode::read_write:
+            return O_RDWR;
     }
     return O_RDONLY;
 }
 
-StoreError error_of(const std::string& name, int error) { return {name, error, {}}; }
+StoreError error_of(const std::string& name, int error) {
+    return {name, error, {}};
+}
 
-StoreError ambiguous(const char* name) { return {name, 0, ambiguous_name_reason}; }
+StoreError ambiguous(const char* name) {
+    return {name, 0, ambiguous_name_reason};
+}
 
 StoreError short_transfer(const std::string& name, const char* what, ssize_t done,
                           std::size_t size) {
-    return {name, 0,
-            std::string(what) + " " + std::to_string(done) + " of " + std::to_string(size) +
-                " bytes"};
+    return {
+        name, 0,
+        std::string(what) + " " + std::to_string(done) + " of " + std::to_string(size) + " bytes"};
 }
 
 // Writes the record in one write(2); a partial write counts as a failure.

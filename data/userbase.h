@@ -76,7 +76,8 @@ struct __attribute__((packed)) Userbase {
     int16_t player_basedef[player_slots];
 };
 
-static_assert(std::endian::native == std::endian::little, "the records are the files' little-endian images");
+static_assert(std::endian::native == std::endian::little,
+              "the records are the files' little-endian images");
 static_assert(offsetof(Userbase, num_players) == 0);
 static_assert(offsetof(Userbase, player_no) == 2);
 static_assert(offsetof(Userbase, player_gender) == 502);

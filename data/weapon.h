@@ -18,7 +18,8 @@ struct __attribute__((packed)) Weapon {
     uint32_t price[weapon_entries];
 };
 
-static_assert(std::endian::native == std::endian::little, "the records are the files' little-endian images");
+static_assert(std::endian::native == std::endian::little,
+              "the records are the files' little-endian images");
 static_assert(offsetof(Weapon, name) == 0);
 static_assert(offsetof(Weapon, str) == 600);
 static_assert(offsetof(Weapon, price) == 640);

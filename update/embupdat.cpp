@@ -8,7 +8,9 @@
 
 namespace {
 
-void report(const StoreError& error) { std::fprintf(stderr, "embupdat: %s\n", error.message().c_str()); }
+void report(const StoreError& error) {
+    std::fprintf(stderr, "embupdat: %s\n", error.message().c_str());
+}
 
 }  // namespace
 

@@ -321,7 +321,7 @@ TEST(Entry, AClosedConsoleEndsAnEntry) {
 
 TEST(Entry, AnEntryPastTheScriptFailsLoudly) {
     ScriptedConsole console("12");
-    EXPECT_THROW(number_entry_int16(console), std::logic_error);
+    EXPECT_THROW(number_entry_int16(console), ScriptRanOut);
 }
 
 }  // namespace

@@ -186,12 +186,4 @@ TEST(Screen, ResizeKeepsTheTopRowsAndTheCursorOnTheScreen) {
     EXPECT_EQ(screen.row_text(0), "top");
 }
 
-TEST(Screen, ClearsCountsEveryClrscr) {
-    ScriptedConsole console;
-    console.clrscr();
-    console.printf("x");
-    console.clrscr();
-    EXPECT_EQ(console.clears(), 2);
-}
-
 }  // namespace

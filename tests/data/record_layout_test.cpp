@@ -3,7 +3,6 @@
 // saved at those offsets and nowhere else.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -326,13 +325,14 @@ TEST(NewConfiguration, IsCreatedWithItsDefaultsByteByByte) {
         LoadOutcome::created);
 
     Bytes expected = {0x0F, 0x00, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x00};
-    const auto text = [&](const char* chars, std::size_t zero_bytes) {
-        expected.insert(expected.end(), chars, chars + std::strlen(chars));
-        expected.insert(expected.end(), zero_bytes, 0);
+    // A text field: its characters, then zeros to the end of its room.
+    const auto text = [&](const std::string& chars, std::size_t room) {
+        expected.insert(expected.end(), chars.begin(), chars.end());
+        expected.insert(expected.end(), room - chars.size(), 0);
     };
-    text("Sample SysOp", 18);
-    text("Sample BBS", 20);
-    text("Tamarix", 13);
+    text("Sample SysOp", 30);
+    text("Sample BBS", 30);
+    text(new_config_password(), 20);
     expected.insert(expected.end(), 10, 0);  // secwep1 .. pcboard
     ASSERT_EQ(expected.size(), 98u);
 

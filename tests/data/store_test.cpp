@@ -372,7 +372,7 @@ TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
 
 // ------------------------------------------------- as an unprivileged user
 
-// Runs store_tool as uid 65534 in the directory; returns its outcome line
+// Runs store_tool unprivileged in the directory; returns its outcome line
 // and, for a load, the record's bytes behind it.
 struct ToolRun {
     std::string outcome;
@@ -382,7 +382,7 @@ struct ToolRun {
 ToolRun run_store_tool(const GameDir& dir, const std::vector<std::string>& args) {
     ProcessOptions options;
     options.directory = dir.path();
-    options.as_nobody = true;
+    options.unprivileged = true;
     const ProcessResult run = run_process(test_tool("store_tool"), args, options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     const std::size_t end = run.out.find('\n');
@@ -393,7 +393,7 @@ ToolRun run_store_tool(const GameDir& dir, const std::vector<std::string>& args)
 
 struct PermissionCase {
     const char* label;
-    std::function<void(const GameDir&)> prepare;  // runs after the directory is opened to uid 65534
+    std::function<void(const GameDir&)> prepare;  // runs after the directory is opened to everyone
     std::vector<std::string> args;
     const char* outcome;
     std::function<Bytes()> record;  // after a load; empty for a save
@@ -520,9 +520,8 @@ const std::vector<PermissionCase>& permission_cases() {
 }
 
 TEST(StoreAsUnprivilegedUser, EachCaseReportsAndLeavesTheDiskAsExpected) {
-    // Run as root, permissions stop nothing: these cases must really run as
-    // another user, or fail.
-    ASSERT_TRUE(can_run_as_nobody()) << "cannot run as uid 65534 through setpriv";
+    // Where permissions stop nothing, these cases must fail, not pass.
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
     for (const PermissionCase& c : permission_cases()) {
         SCOPED_TRACE(c.label);
         GameDir dir;

@@ -56,8 +56,8 @@ struct FaultCase {
     const char* name;
     // Lays out the game directory.
     std::function<void(const fs::path&)> prepare;
-    // Runs as uid 65534; restrict then takes rights away.
-    bool as_nobody = false;
+    // Runs without root's rights; restrict then takes rights away.
+    bool unprivileged = false;
     std::function<void(const fs::path&)> restrict = {};
     std::vector<Peek> peeks = {};
     std::string errors = "";  // standard error, whole
@@ -115,7 +115,7 @@ const std::vector<FaultCase> fault_cases = {
              put_text(converse, 0, "Welcome to the bar");
              write_file(dir / "converse.dat", converse);
          },
-     .as_nobody = true,
+     .unprivileged = true,
      .restrict =
          [](const fs::path& dir) {
              for (const DataFile& file : data_files) make_read_only(dir / file.name);
@@ -126,13 +126,13 @@ const std::vector<FaultCase> fault_cases = {
      .exit_status = 1},
     {.name = "ReadOnlyDirectoryWithoutFilesCreatesNothing",
      .prepare = [](const fs::path&) {},
-     .as_nobody = true,
+     .unprivileged = true,
      .restrict = make_directory_read_only,
      .errors = lines(loaded_names(), "Permission denied") + lines(saved_names(), not_written),
      .exit_status = 1},
     {.name = "ReadOnlyDirectoryWithWritableFilesSavesThem",
      .prepare = [](const fs::path& dir) { write_game(dir); },
-     .as_nobody = true,
+     .unprivileged = true,
      .restrict = make_directory_read_only},
     {.name = "DirectoriesInPlaceOfFilesAreNeverWritten",
      .prepare =
@@ -159,14 +159,14 @@ const std::vector<FaultCase> fault_cases = {
      .exit_status = 1},
     {.name = "UnreadableFileIsNeverWrittenOver",
      .prepare = [](const fs::path& dir) { write_game(dir); },
-     .as_nobody = true,
+     .unprivileged = true,
      .restrict = [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::none); },
      .errors = lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
      .exit_status = 1},
     // Its save could open it, but what it holds was never read.
     {.name = "WriteOnlyFileIsNeverWrittenOver",
      .prepare = [](const fs::path& dir) { write_game(dir); },
-     .as_nobody = true,
+     .unprivileged = true,
      .restrict =
          [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::owner_write); },
      .errors = lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
@@ -203,15 +203,15 @@ TEST_P(Fault, MenuThenQuit) {
     const FaultCase& c = GetParam();
     GameDir dir;
     c.prepare(dir.path());
-    if (c.as_nobody) {
-        ASSERT_TRUE(can_run_as_nobody()) << "cannot run as uid 65534 here";
+    if (c.unprivileged) {
+        ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
         dir.open_to_everyone();
     }
     if (c.restrict) c.restrict(dir.path());
     DiskState expected = snapshot(dir.path());
     c.change(expected);
 
-    TmuxSession tmux(embsetup_command(c.as_nobody), {dir.path()});
+    TmuxSession tmux(embsetup_command(c.unprivileged), {dir.path()});
     ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump() << tmux.error_output();
     for (const Peek& peek : c.peeks) {
         tmux.send_text(peek.keys);

@@ -35,19 +35,20 @@ TEST(GeneralOptionsEditor, ScreenOfANewConfiguration) {
     console.push_end_of_input();
     run_program(console);
 
-    EXPECT_EQ(screen_rows(console), (std::vector<std::string>{
-                                        "General Options Editor",
-                                        "",
-                                        "<1> SysOp's Name: Sample SysOp",
-                                        "<2> BBS Name: Sample BBS",
-                                        "<4> Fights Per Day: 15",
-                                        "<5> Maximum Number of Potions: 250",
-                                        "<6> Password for Black Market: Tamarix",
-                                        "<7> Are you using PCBOARD.SYS?: No",
-                                        "<R>eturn to Main Menu",
-                                        "What would you like to do?",
-                                        "",
-                                    }));
+    EXPECT_EQ(screen_rows(console),
+              (std::vector<std::string>{
+                  "General Options Editor",
+                  "",
+                  "<1> SysOp's Name: Sample SysOp",
+                  "<2> BBS Name: Sample BBS",
+                  "<4> Fights Per Day: 15",
+                  "<5> Maximum Number of Potions: 250",
+                  trimmed("<6> Password for Black Market: " + new_config_password()),
+                  "<7> Are you using PCBOARD.SYS?: No",
+                  "<R>eturn to Main Menu",
+                  "What would you like to do?",
+                  "",
+              }));
     EXPECT_EQ(console.screen().cursor_y(), 9);
     EXPECT_EQ(console.screen().cursor_x(), 27);
 }

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,128 @@ TEST(MainMenu, QuitInBothCasesPrintsALineBreakAndEnds) {
         EXPECT_EQ(console.clears(), 1);
         EXPECT_EQ(report.exit_status, 0);
         EXPECT_TRUE(report.messages.empty());
+    }
+}
+
+// Runs the program to the end of the console's script on a game whose
+// first and third entries of every editor have a name, each at its file's
+// offsets, so that the screen shows which entry an editor is on.
+void run_on_named_game(ScriptedConsole& console) {
+    std::map<std::string, Bytes> files;
+    for (const DataFile& file : data_files) files[file.name] = Bytes(file.size, 0);
+    put_text(files["armour.dat"], 0, "Leather");  // names 30 bytes apart
+    put_text(files["armour.dat"], 60, "Plate");
+    put_text(files["weapons.dat"], 0, "Dagger");
+    put_text(files["weapons.dat"], 60, "Axe");
+    put_text(files["clas.dat"], 0, "Warrior");  // names 15 bytes apart
+    put_text(files["clas.dat"], 30, "Thief");
+    put_text(files["converse.dat"], 0, "First line");  // lines 40 bytes apart
+    put_text(files["converse.dat"], 80, "Third line");
+    put_text(files["monsters.dat"], 0, "Rat");  // level L, monster n at 300 L + 20 n
+    put_text(files["monsters.dat"], 4 * 300 + 2 * 20, "Orc");
+    for (const auto& [slot, player] : {std::pair{0, "Ann"}, {2, "Cid"}}) {
+        put_text(files["users.dat"], 10502 + 36 * slot, player);  // names, then handles
+        put_text(files["users.dat"], 19502 + 36 * slot, player + std::string("'s handle"));
+    }
+    GameDir dir;
+    for (const auto& [name, bytes] : files) write_file(dir / name, bytes);
+    console.push_end_of_input();
+    run_program(console);
+}
+
+// Row 5 of the player editor: the slot's name, and its handle from column 40.
+std::string player_row(const std::string& name) {
+    const std::string left = "<1> Player Name: " + name;
+    return left + std::string(39 - left.size(), ' ') + "<2> Player Handle: " + name + "'s handle";
+}
+
+struct ShownRow {
+    int row;
+    std::string text;
+};
+
+// Wherever an editor was left, and whatever the operator did since, each
+// editor opens on its first entry.
+TEST(MainMenu, EachEditorOpensOnItsFirstEntryWhereverItWasLeft) {
+    const struct {
+        const char* label;
+        std::string keys;                // from the menu into an editor, and steps in it
+        std::vector<ShownRow> left;      // what that editor then shows
+        std::string reopen;              // back to the menu and into an editor
+        std::vector<ShownRow> reopened;  // what it shows on opening
+    } cases[] = {
+        {"armour",
+         "A>>",
+         {{3, "Current Armour Number: 2"}, {4, "<1> Armour Name: Plate"}},
+         "rA",
+         {{1, "Armour Editor"}, {3, "Current Armour Number: 0"}, {4, "<1> Armour Name: Leather"}}},
+        {"weapons",
+         "W>>",
+         {{3, "Current Weapon Number: 2"}, {4, "<1> Weapon Name: Axe"}},
+         "rW",
+         {{1, "Weapons Editor"}, {3, "Current Weapon Number: 0"}, {4, "<1> Weapon Name: Dagger"}}},
+        {"classes",
+         "C>>",
+         {{3, "Class Number: 2"}, {4, "<1> Class Name: Thief"}},
+         "rC",
+         {{1, "Class Editor"}, {3, "Class Number: 0"}, {4, "<1> Class Name: Warrior"}}},
+        {"bar conversation",
+         "B>>",
+         {{3, "Line Number: 2"}, {4, "<1> Line Text: Third line"}},
+         "rB",
+         {{1, "Bar Conversation Editor"}, {3, "Line Number: 0"}, {4, "<1> Line Text: First line"}}},
+        {"monsters",
+         "M>>>>++",
+         {{3, "Current Level: 5"}, {4, "Current Monster Number: 3"}, {5, "<1> Monster Name: Orc"}},
+         "rM",
+         {{1, "Monster Editor"},
+          {3, "Current Level: 1"},
+          {4, "Current Monster Number: 1"},
+          {5, "<1> Monster Name: Rat"}}},
+        {"players",
+         "P>>",
+         {{3, "Current Player Number: 2"}, {5, player_row("Cid")}},
+         "-P",
+         {{1, "Player Editor"}, {3, "Current Player Number: 0"}, {5, player_row("Ann")}}},
+        {"classes after armour",
+         "A>>",
+         {{3, "Current Armour Number: 2"}},
+         "rC",
+         {{1, "Class Editor"}, {3, "Class Number: 0"}, {4, "<1> Class Name: Warrior"}}},
+        {"players after monsters",
+         "M>>>>++",
+         {{3, "Current Level: 5"}, {4, "Current Monster Number: 3"}},
+         "rP",
+         {{1, "Player Editor"}, {3, "Current Player Number: 0"}, {5, player_row("Ann")}}},
+        // The answer to "delete this player?" is not where the monsters start.
+        {"monsters after a player was deleted",
+         "P>>*y",
+         {{3, "Current Player Number: 2"}},
+         "-M",
+         {{1, "Monster Editor"},
+          {3, "Current Level: 1"},
+          {4, "Current Monster Number: 1"},
+          {5, "<1> Monster Name: Rat"}}},
+        // The reset counts through the 250 message files.
+        {"armour after the reset",
+         "Ryy",
+         {{18, "Done..."}, {19, "Press a key..."}},
+         " A",
+         {{1, "Armour Editor"}, {3, "Current Armour Number: 0"}, {4, "<1> Armour Name: Leather"}}},
+    };
+    const auto expect_rows = [](const ScriptedConsole& console, const std::vector<ShownRow>& rows) {
+        for (const ShownRow& shown : rows)
+            EXPECT_EQ(console.row(shown.row), shown.text) << "row " << shown.row;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedConsole left(c.keys);
+        run_on_named_game(left);
+        expect_rows(left, c.left);
+
+        ScriptedConsole reopened(c.keys + c.reopen);
+        run_on_named_game(reopened);
+        expect_rows(reopened, c.reopened);
     }
 }
 

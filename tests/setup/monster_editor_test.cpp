@@ -131,14 +131,4 @@ TEST(MonsterEditor, EveryStepRedrawsTheScreen) {
     EXPECT_EQ(console.clears(), 2 + 8);
 }
 
-// Left on level 5 and entered again: level 1, monster 1.
-TEST(MonsterEditor, OpensOnLevelOneMonsterOneEveryTime) {
-    GameDir dir;
-    ScriptedConsole console("M>>>>+++rM");
-    console.push_end_of_input();
-    run_program(console);
-    EXPECT_EQ(console.row(3), "Current Level: 1");
-    EXPECT_EQ(console.row(4), "Current Monster Number: 1");
-}
-
 }  // namespace

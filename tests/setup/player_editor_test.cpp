@@ -134,8 +134,6 @@ std::string columns(const std::string& left, const std::string& right) {
     return left + std::string(39 - left.size(), ' ') + right;
 }
 
-// Runs the editor until the script runs out while it waits for a key, and
-// leaves the screen as it stands then.
 // The records and the slot cursor, as the main menu hands them to the editor.
 struct EditorState : SetupState {
     int16_t counter = 0;
@@ -146,8 +144,10 @@ void run_player_editor(Console& console, EditorState& state) {
     player_editor(console, state.records.userbase, tables, state.counter);
 }
 
+// Runs the editor until the script runs out while it waits for a key, and
+// leaves the screen as it stands then.
 void run_until_waiting(ScriptedConsole& console, EditorState& state) {
-    EXPECT_THROW(run_player_editor(console, state), std::logic_error);
+    EXPECT_THROW(run_player_editor(console, state), ScriptRanOut);
 }
 
 Bytes i16(int16_t value) {
@@ -704,7 +704,7 @@ TEST(PlayerEditor, ReopensOnSlot0WithTheChangesInPlace) {
     write_file(dir / "users.dat", named_users());
     EditorState state;
     ScriptedConsole console("P>>>D40\r-P>>>");
-    EXPECT_THROW(run_embsetup(console, state), std::logic_error);
+    EXPECT_THROW(run_embsetup(console, state), ScriptRanOut);
     EXPECT_EQ(console.row(3), "Current Player Number: 3");
     EXPECT_EQ(console.row(5).substr(0, 25), "<1> Player Name: Player 3");
     EXPECT_EQ(console.row(10).substr(0, 16), "<D> Strength: 40");

@@ -104,11 +104,10 @@ inline fs::perms created_file_perms() {
     return static_cast<fs::perms>(0666 & ~mask);
 }
 
-// embsetup in tmux, in dir, as uid 65534 when as_nobody.
-inline std::vector<std::string> embsetup_command(bool as_nobody) {
+// The command that runs embsetup, without root's rights when unprivileged.
+inline std::vector<std::string> embsetup_command(bool unprivileged) {
     std::vector<std::string> command;
-    if (as_nobody)
-        command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (unprivileged) command = unprivileged_command();
     command.push_back(built_program("embsetup").string());
     return command;
 }

@@ -211,7 +211,7 @@ TEST(ResetTest, EmptiesOnlyTheNamesFirstBytesAndTheConversation) {
 }
 
 TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
-    ASSERT_TRUE(can_run_as_nobody()) << "cannot drop privileges to uid 65534 for this test";
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
     GameDir dir;
     put_data_files(dir);
     put_files(dir, {"message.0", "MESSAGE.7", "news.dat", "message.250"});
@@ -224,7 +224,7 @@ TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
 
     ProcessOptions options;
     options.directory = dir.path();
-    options.as_nobody = true;
+    options.unprivileged = true;
     // The console goes away at "Press a key...", so the screen still shows
     // the reset when the program saves and ends.
     const ProcessResult result = run_process(test_tool("reset_tool"), {"RYy"}, options);

@@ -29,6 +29,10 @@ inline constexpr DataFile data_files[] = {
     {"clas.dat", clas_size},
 };
 
+// The Black Market password that a new config.dat receives: the build's
+// setting, so the tests hold for any password a builder chooses.
+std::string new_config_password();
+
 // config.dat as a newly created game has it, built from its offsets.
 Bytes new_config_image();
 
@@ -47,7 +51,8 @@ class GameDir {
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-    // Lets an unprivileged user (uid 65534) work in the directory.
+    // Lets another user (uid 65534, for an unprivileged run) work in the
+    // directory and on the files in it.
     void open_to_everyone() const;
 
   private:
@@ -55,6 +60,7 @@ class GameDir {
     std::filesystem::path previous_;
 };
 
+// The whole file, also one that the test took the read permission from.
 Bytes read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const Bytes& bytes);
 bool file_exists(const std::filesystem::path& file);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/game_dir.h"
+
 namespace fs = std::filesystem;
 
 fs::path built_program(const std::string& name) {
@@ -62,8 +64,7 @@ void exchange(int fd_in, int fd_out, int fd_err, const std::string& input, std::
 ProcessResult run_process(const fs::path& program, const std::vector<std::string>& args,
                           const ProcessOptions& options) {
     std::vector<std::string> argv;
-    if (options.as_nobody)
-        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (options.unprivileged) argv = unprivileged_command();
     argv.push_back(program.string());
     argv.insert(argv.end(), args.begin(), args.end());
 
@@ -96,9 +97,18 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
     return result;
 }
 
-bool can_run_as_nobody() {
+std::vector<std::string> unprivileged_command() {
+    if (geteuid() != 0) return {};
+    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
+bool can_run_unprivileged() {
+    const GameDir dir;
+    dir.open_to_everyone();
+    write_file(dir / "probe", {});
+    fs::permissions(dir / "probe", fs::perms::none);
     ProcessOptions options;
-    options.as_nobody = true;
-    const ProcessResult id = run_process("/usr/bin/id", {"-u"}, options);
-    return id.exit_status == 0 && id.out == "65534\n";
+    options.directory = dir.path();
+    options.unprivileged = true;
+    return run_process("/usr/bin/test", {"!", "-r", "probe"}, options).exit_status == 0;
 }

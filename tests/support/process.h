@@ -14,7 +14,7 @@ struct ProcessResult {
 struct ProcessOptions {
     std::filesystem::path directory;  // where it runs; the current one when empty
     std::string input;                // its standard input
-    bool as_nobody = false;           // run as uid/gid 65534 through setpriv
+    bool unprivileged = false;        // without root's rights: see unprivileged_command
 };
 
 // A program that the build puts at the top of the build folder.
@@ -25,6 +25,12 @@ std::filesystem::path test_tool(const std::string& name);
 ProcessResult run_process(const std::filesystem::path& program,
                           const std::vector<std::string>& args, const ProcessOptions& options = {});
 
-// Whether run_process with as_nobody really drops privileges here; a test
-// of a permission case asserts this rather than passing as root.
-bool can_run_as_nobody();
+// The words that run a program without root's rights, before its own: as
+// uid/gid 65534 through setpriv when the tests run as root; none when they
+// run as an ordinary user, whom permissions stop already.
+std::vector<std::string> unprivileged_command();
+
+// Whether a program run unprivileged is really stopped by permissions here
+// (it cannot read a file of mode 000); a test of a permission case asserts
+// this rather than passing where permissions stop nothing.
+bool can_run_unprivileged();

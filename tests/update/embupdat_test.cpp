@@ -75,10 +75,10 @@ Bytes after_one_pass(const Bytes& before) {
     return after;
 }
 
-ProcessResult run_embupdat(const GameDir& dir, bool as_nobody = false) {
+ProcessResult run_embupdat(const GameDir& dir, bool unprivileged = false) {
     ProcessOptions options;
     options.directory = dir.path();
-    options.as_nobody = as_nobody;
+    options.unprivileged = unprivileged;
     return run_process(built_program("embupdat"), {}, options);
 }
 
@@ -174,7 +174,7 @@ TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
 
 struct FailureCase {
     const char* label;
-    bool as_nobody;
+    bool unprivileged;  // a permission case: runs without root's rights
     std::function<void(const GameDir&)> prepare;
     const char* err;
     std::function<void(const GameDir&)> check_disk;
@@ -229,18 +229,17 @@ const std::vector<FailureCase>& failure_cases() {
 }
 
 TEST(Embupdat, ReportsEachFailureWithItsFileAndReasonAndExitsWithOne) {
-    const bool can_drop_privileges = can_run_as_nobody();
+    const bool can_run_without_rights = can_run_unprivileged();
     for (const FailureCase& c : failure_cases()) {
         SCOPED_TRACE(c.label);
-        // As root, permissions stop nothing: such a case must really run as
-        // another user, or fail.
-        if (c.as_nobody && !can_drop_privileges) {
-            ADD_FAILURE() << "cannot run as uid 65534 through setpriv";
+        // Where permissions stop nothing, such a case must fail, not pass.
+        if (c.unprivileged && !can_run_without_rights) {
+            ADD_FAILURE() << "cannot run a program that permissions stop here";
             continue;
         }
         GameDir dir;
         c.prepare(dir);
-        const ProcessResult run = run_embupdat(dir, c.as_nobody);
+        const ProcessResult run = run_embupdat(dir, c.unprivileged);
         EXPECT_EQ(run.out, failure_output);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.exit_status, 1);
