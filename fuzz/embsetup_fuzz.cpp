@@ -211,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     try {
         report = run_embsetup(console, *state);
     } catch (...) {
-        // Above all the scripted console's "asked for a key after the script
-        // had run out": the program went on past the end of input.
+        // Any exception is a fault; above all ScriptRanOut, thrown when the
+        // program asked for a key past the end of input.
         __builtin_trap();
     }
     console.check_cursor();
