@@ -1,75 +1,22 @@
 #include "setup/program.h"
 
-#include <algorithm>
 #include <csignal>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "data/store.h"
 #include "setup/armour_weapon_editor.h"
 #include "setup/class_editor.h"
 #include "setup/converse_editor.h"
 #include "setup/editor_loop.h"
+#include "setup/file_session.h"
 #include "setup/general_options_editor.h"
 #include "setup/monster_editor.h"
 #include "setup/player_editor.h"
 #include "setup/reset.h"
 
 namespace {
-
-// The files whose load failed, each with the name it was found under: their
-// content was never read, so they are never written over.
-using UnreadFiles = std::map<std::string, std::string>;
-
-UnreadFiles load_all(Records& records, RunReport& report) {
-    UnreadFiles unread;
-    for (const GameFile& file : load_order(records)) {
-        const LoadResult result =
-            file.policy == FilePolicy::new_gets_defaults
-                ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
-                : load_record(file);
-        if (result.error) report.messages.push_back(result.error->message());
-        if (result.outcome == LoadOutcome::failed)
-            unread[file.name] = result.error ? result.error->file : file.name;
-    }
-    return unread;
-}
-
-bool all_zero(std::span<const std::byte> bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
-}
-
-// converse.dat after a reset deleted it: it stays absent unless the
-// conversation in memory holds something the operator typed since.
-SaveResult save_deleted_converse(const GameFile& file) {
-    const SaveResult saved = save_record(file, /*absent_is_expected=*/true);
-    if (saved.outcome != SaveOutcome::absent || all_zero(file.record)) return saved;
-    return create_record(file);
-}
-
-// Saves the seven records; returns whether every file that had to be saved was.
-bool save_all(SetupState& state, const UnreadFiles& unread, RunReport& report) {
-    bool all_saved = true;
-    for (const GameFile& file : save_order(state.records)) {
-        if (const auto found = unread.find(file.name); found != unread.end()) {
-            report.messages.push_back(
-                StoreError{found->second, 0, "not written, since it could not be read at start-up"}
-                    .message());
-            all_saved = false;
-            continue;
-        }
-        const bool deleted = file.policy == FilePolicy::deleted_by_reset && state.converse_deleted;
-        const SaveResult result = deleted ? save_deleted_converse(file) : save_record(file);
-        if (result.outcome == SaveOutcome::failed) {
-            if (result.error) report.messages.push_back(result.error->message());
-            all_saved = false;
-        }
-    }
-    return all_saved;
-}
 
 std::string closed_by(int signal) {
     switch (signal) {
@@ -142,26 +89,75 @@ void run_main_menu(Console& console, SetupState& state) {
         console, [&console] { draw_main_menu(console); }, keys);
 }
 
+// Before the main menu: what went wrong at start-up, while the operator can
+// still mend it (and start again) instead of editing in vain.
+void show_load_problems(Console& console, const FileSession& files) {
+    if (files.load_problems().empty()) return;
+    console.clrscr();
+    console.printf("Problems with the game files:\n\n");
+    for (const std::string& problem : files.load_problems())
+        console.printf("%s\n", problem.c_str());
+    console.printf("\n");
+    if (const std::vector<std::string> unread = files.unread_files(); !unread.empty()) {
+        console.printf("These files will not be written when you quit:");
+        // A name that would not fit on the row begins the next one.
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            const std::string item = unread[i] + (i + 1 < unread.size() ? "," : "");
+            if (console.screen().cursor_x() + 1 + item.size() > Screen::columns)
+                console.printf("\n%s", item.c_str());
+            else
+                console.printf(" %s", item.c_str());
+        }
+        console.printf("\n");
+    }
+    console.printf("Press any key to go on.");
+    console.getch();
+}
+
+// After a save that failed: the failures, and whether to try again once
+// the operator has mended the cause (a permission, a full disk).
+bool ask_to_try_again(Console& console, const std::vector<std::string>& failures) {
+    console.clrscr();
+    for (const std::string& failure : failures) console.printf("%s\n", failure.c_str());
+    console.printf("\nTry again? (Y/N) ");
+    const Key answer = console.getch();
+    return answer == 'Y' || answer == 'y';
+}
+
 }  // namespace
 
 RunReport run_embsetup(Console& console, SetupState& state) {
-    RunReport report{0, {}};
-    const UnreadFiles unread = load_all(state.records, report);
+    FileSession files(state);
+    state.player_base_unread = files.player_base_unread();
+    RunReport report{0, files.load_problems()};
 
     // Every edit in memory is one the operator completed, so a console that
-    // goes away (end of input, hangup, terminate) saves like Q does.
+    // goes away (end of input, hangup, terminate) saves like Q does, and
+    // asks nothing.
     std::optional<int> closed_signal;
     try {
+        show_load_problems(console, files);
         run_main_menu(console, state);
     } catch (const ConsoleClosed& closed) {
         closed_signal = closed.signal;
     }
 
-    const bool all_saved = save_all(state, unread, report);
+    bool all_saved = files.save_pending();
+    if (!closed_signal) {
+        try {
+            while (!all_saved && ask_to_try_again(console, files.failures()))
+                all_saved = files.save_pending();
+        } catch (const ConsoleClosed& closed) {
+            closed_signal = closed.signal;
+        }
+    }
+
+    const std::vector<std::string> unsaved = files.final_reports();
+    report.messages.insert(report.messages.end(), unsaved.begin(), unsaved.end());
     if (closed_signal)
         report.messages.push_back(
             closed_by(*closed_signal) +
-            (all_saved ? "all files saved" : "not every file could be saved"));
-    report.exit_status = all_saved ? 0 : 1;
+            (unsaved.empty() ? "all files saved" : "not every file could be saved"));
+    report.exit_status = unsaved.empty() ? 0 : 1;
     return report;
 }

@@ -1,11 +1,14 @@
 #include "setup/reset.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/file_names.h"
 
@@ -20,33 +23,94 @@ bool confirmed(Console& console) {
     return is_yes(console.getche());
 }
 
-// Deletes a game file under the name the store would open it by. A missing
-// file is passed over in silence; one that stays is named on a row of its
-// own with the reason. unlink, not remove: a directory of that name is
-// never taken for the game's file.
-void delete_game_file(Console& console, const char* lower_name) {
+// The rows below the answers where the files that could not be deleted are
+// named, one each. When they are full, the names scroll within them, so that
+// the answers above and "Done..." below stay on the screen.
+class FailureRows {
+  public:
+    explicit FailureRows(Console& console)
+        : console_(console),
+          first_row_(console.wherey() + 1),
+          // "Done..." and "Press a key..." take the last two rows.
+          last_row_(std::max(first_row_, console.screen().rows() - 2)) {}
+
+    void add(const std::string& line) {
+        lines_.push_back(line);
+        if (used_rows_ + rows_of(line) <= last_row_ - first_row_ + 1) {
+            console_.printf("\n%s", line.c_str());
+            used_rows_ += rows_of(line);
+            return;
+        }
+        // The newest names that fit, from the first row of the area on.
+        std::size_t first = lines_.size();
+        int rows = 0;
+        while (first > 0 && rows + rows_of(lines_[first - 1]) <= last_row_ - first_row_ + 1)
+            rows += rows_of(lines_[--first]);
+        const std::string blank_row(Screen::columns, ' ');
+        for (int y = first_row_; y <= last_row_; ++y) {
+            console_.gotoxy(1, y);
+            console_.printf("%s", blank_row.c_str());
+        }
+        console_.gotoxy(1, first_row_);
+        for (std::size_t i = first; i < lines_.size(); ++i) {
+            if (i > first) console_.printf("\n");
+            console_.printf("%s", lines_[i].c_str());
+        }
+        used_rows_ = rows;
+    }
+
+  private:
+    static int rows_of(const std::string& line) {
+        return std::max<int>(
+            1, static_cast<int>((line.size() + Screen::columns - 1) / Screen::columns));
+    }
+
+    Console& console_;
+    int first_row_;
+    int last_row_;
+    int used_rows_ = 0;
+    std::vector<std::string> lines_;
+};
+
+// Deletes a game file under the name the store would open it by. A file
+// that is not there afterwards is passed over in silence, whatever the
+// error (a read-only file system says so before it looks for the file); one
+// that stays is named with the reason. unlink, not remove: a directory of
+// that name is never taken for the game's file.
+void delete_game_file(FailureRows& failures, const char* lower_name) {
     const std::optional<std::string> name = resolve_game_file(lower_name);
     if (!name) {
-        console.printf("\nCould not delete %s: %s", lower_name, ambiguous_name_reason);
+        failures.add(std::string("Could not delete ") + lower_name + ": " + ambiguous_name_reason);
         return;
     }
-    if (unlink(name->c_str()) == 0 || errno == ENOENT) return;
+    if (unlink(name->c_str()) == 0) return;
     const int error = errno;
-    console.printf("\nCould not delete %s: %s", name->c_str(), std::strerror(error));
+    struct stat entry;
+    if (lstat(name->c_str(), &entry) != 0 && errno == ENOENT) return;
+    failures.add("Could not delete " + *name + ": " + std::strerror(error));
 }
 
 }  // namespace
 
 void reset_player_base(Console& console, SetupState& state) {
+    // Its emptied names could never be saved, while the messages and the
+    // bar talk it deletes would be gone.
+    if (state.player_base_unread) {
+        console.printf("\n\nThe player base could not be read, so it cannot be reset.\n");
+        console.printf("Press any key to go on.");
+        console.getch();
+        return;
+    }
     console.printf("\n\nDo you wish to reset the player base of Embrith? ");
     if (!confirmed(console)) return;
     console.printf("\nAre you sure? ");
     if (!confirmed(console)) return;
 
+    FailureRows failures(console);
     for (int slot = 0; slot < player_slots; ++slot) {
         state.records.userbase.player[slot][0] = '\0';
         const std::string message_file = "message." + std::to_string(slot);
-        delete_game_file(console, message_file.c_str());
+        delete_game_file(failures, message_file.c_str());
     }
 
     // The conversation goes with the player base. Emptied in memory as the
@@ -54,8 +118,8 @@ void reset_player_base(Console& console, SetupState& state) {
     // have; the quit recreates converse.dat only for lines typed after this.
     state.records.converse = Converse{};
     state.converse_deleted = true;
-    delete_game_file(console, "converse.dat");
-    delete_game_file(console, "news.dat");
+    delete_game_file(failures, "converse.dat");
+    delete_game_file(failures, "news.dat");
 
     console.printf("\nDone...\nPress a key...");
     console.getch();

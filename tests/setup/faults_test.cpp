@@ -29,13 +29,12 @@ std::vector<std::string> loaded_names() {
     return names;
 }
 
-std::string lines(const std::vector<std::string>& names, const std::string& reason) {
-    std::string text;
-    for (const std::string& name : names) text += "embsetup: " + name + ": " + reason + "\n";
-    return text;
+// "name: reason" for each name.
+std::vector<std::string> named(const std::vector<std::string>& names, const std::string& reason) {
+    std::vector<std::string> lines;
+    for (const std::string& name : names) lines.push_back(name + ": " + reason);
+    return lines;
 }
-
-const std::string not_written = "not written, since it could not be read at start-up";
 
 // Bytes padded with zeros to size.
 Bytes zero_extended(Bytes bytes, std::size_t size) {
@@ -60,7 +59,11 @@ struct FaultCase {
     bool unprivileged = false;
     std::function<void(const fs::path&)> restrict = {};
     std::vector<Peek> peeks = {};
-    std::string errors = "";  // standard error, whole
+    // What the start-up notice lists, and the files it names as not to be
+    // written; what the save reports before it asks to try again.
+    std::vector<std::string> load_problems = {};
+    std::vector<std::string> unread = {};
+    std::vector<std::string> save_failures = {};
     int exit_status = 0;
     // What the run makes of the directory as it was before.
     std::function<void(DiskState&)> change = no_change;
@@ -122,13 +125,14 @@ const std::vector<FaultCase> fault_cases = {
          },
      // converse.dat, opened for writing at load, is read read-only instead.
      .peeks = {{"B", 4, "<1> Line Text: Welcome to the bar", "r"}},
-     .errors = lines(saved_names(), "Permission denied"),
+     .save_failures = named(saved_names(), "Permission denied"),
      .exit_status = 1},
     {.name = "ReadOnlyDirectoryWithoutFilesCreatesNothing",
      .prepare = [](const fs::path&) {},
      .unprivileged = true,
      .restrict = make_directory_read_only,
-     .errors = lines(loaded_names(), "Permission denied") + lines(saved_names(), not_written),
+     .load_problems = named(loaded_names(), "Permission denied"),
+     .unread = saved_names(),
      .exit_status = 1},
     {.name = "ReadOnlyDirectoryWithWritableFilesSavesThem",
      .prepare = [](const fs::path& dir) { write_game(dir); },
@@ -143,8 +147,8 @@ const std::vector<FaultCase> fault_cases = {
                  fs::create_directory(dir / name);
              }
          },
-     .errors = lines({"users.dat", "converse.dat"}, "Is a directory") +
-               lines({"users.dat", "converse.dat"}, not_written),
+     .load_problems = named({"users.dat", "converse.dat"}, "Is a directory"),
+     .unread = {"users.dat", "converse.dat"},
      .exit_status = 1},
     {.name = "FullDiskIsReportedAndTheLinksStay",
      .prepare =
@@ -155,13 +159,14 @@ const std::vector<FaultCase> fault_cases = {
                  fs::create_symlink("/dev/full", dir / name);
              }
          },
-     .errors = lines({"users.dat", "config.dat"}, "No space left on device"),
+     .save_failures = named({"users.dat", "config.dat"}, "No space left on device"),
      .exit_status = 1},
     {.name = "UnreadableFileIsNeverWrittenOver",
      .prepare = [](const fs::path& dir) { write_game(dir); },
      .unprivileged = true,
      .restrict = [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::none); },
-     .errors = lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
+     .load_problems = named({"users.dat"}, "Permission denied"),
+     .unread = {"users.dat"},
      .exit_status = 1},
     // Its save could open it, but what it holds was never read.
     {.name = "WriteOnlyFileIsNeverWrittenOver",
@@ -169,7 +174,8 @@ const std::vector<FaultCase> fault_cases = {
      .unprivileged = true,
      .restrict =
          [](const fs::path& dir) { fs::permissions(dir / "users.dat", fs::perms::owner_write); },
-     .errors = lines({"users.dat"}, "Permission denied") + lines({"users.dat"}, not_written),
+     .load_problems = named({"users.dat"}, "Permission denied"),
+     .unread = {"users.dat"},
      .exit_status = 1},
     {.name = "UpperCaseUsersDatIsTheFileLoadedAndSaved",
      .prepare =
@@ -188,8 +194,8 @@ const std::vector<FaultCase> fault_cases = {
              fs::rename(dir / "users.dat", dir / "USERS.DAT");
              write_file(dir / "Users.Dat", session::patterned(session::users_size, 99));
          },
-     .errors = lines({"users.dat"}, "several files match this name without regard to case") +
-               lines({"users.dat"}, not_written),
+     .load_problems = named({"users.dat"}, "several files match this name without regard to case"),
+     .unread = {"users.dat"},
      .exit_status = 1},
 };
 
@@ -212,6 +218,30 @@ TEST_P(Fault, MenuThenQuit) {
     c.change(expected);
 
     TmuxSession tmux(embsetup_command(c.unprivileged), {dir.path()});
+    // What went wrong at start-up comes before the menu, until a key.
+    if (!c.load_problems.empty()) {
+        std::vector<std::string> notice = {"Problems with the game files:", ""};
+        notice.insert(notice.end(), c.load_problems.begin(), c.load_problems.end());
+        notice.push_back("");
+        if (!c.unread.empty()) {
+            // A name that would not fit on the row begins the next one.
+            std::string row = "These files will not be written when you quit:";
+            for (std::size_t i = 0; i < c.unread.size(); ++i) {
+                const std::string item = c.unread[i] + (i + 1 < c.unread.size() ? "," : "");
+                if (row.size() + 1 + item.size() > 80) {
+                    notice.push_back(row);
+                    row = item;
+                } else {
+                    row += " " + item;
+                }
+            }
+            notice.push_back(row);
+        }
+        notice.push_back("Press any key to go on.");
+        notice.resize(25);
+        ASSERT_TRUE(tmux.wait_for_rows(notice)) << tmux.dump() << tmux.error_output();
+        tmux.send_text(" ");
+    }
     ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump() << tmux.error_output();
     for (const Peek& peek : c.peeks) {
         tmux.send_text(peek.keys);
@@ -220,9 +250,25 @@ TEST_P(Fault, MenuThenQuit) {
         ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump();
     }
     tmux.send_text("Q");
+    // A save that failed is shown, and the question whether to try again
+    // is answered no.
+    if (!c.save_failures.empty()) {
+        std::vector<std::string> failures = c.save_failures;
+        failures.push_back("");
+        failures.push_back("Try again? (Y/N)");
+        failures.resize(25);
+        ASSERT_TRUE(tmux.wait_for_rows(failures)) << tmux.dump();
+        tmux.send_text("n");
+    }
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
 
-    EXPECT_EQ(tmux.error_output(), c.errors);
+    std::string errors;
+    for (const std::string& line : c.load_problems) errors += "embsetup: " + line + "\n";
+    for (const std::string& line :
+         named(c.unread, "not written, since it could not be read at start-up"))
+        errors += "embsetup: " + line + "\n";
+    for (const std::string& line : c.save_failures) errors += "embsetup: " + line + "\n";
+    EXPECT_EQ(tmux.error_output(), errors);
     EXPECT_EQ(tmux.exit_status(), c.exit_status);
     EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
 }

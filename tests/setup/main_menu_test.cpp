@@ -335,9 +335,30 @@ TEST(StartUpAndQuit, FileUnreadableAtStartUpIsNotWritten) {
     GameDir dir;
     std::filesystem::create_directory(dir / "weapons.dat");
     std::filesystem::create_directory(dir / "armour.dat");
-    ScriptedConsole console("A1Plate\rrQ");
+    // The notice before the menu; a key shows the menu.
+    struct NoticeWatch : ScriptedConsole {
+        using ScriptedConsole::ScriptedConsole;
+        std::vector<std::string> first_screen;
+
+      protected:
+        ConsoleInput next_input() override {
+            if (first_screen.empty()) first_screen = rows();
+            return ScriptedConsole::next_input();
+        }
+    } console(" A1Plate\rrQ");
     const RunReport report = run_program(console);
 
+    std::vector<std::string> notice = {
+        "Problems with the game files:",
+        "",
+        "weapons.dat: Is a directory",
+        "armour.dat: Is a directory",
+        "",
+        "These files will not be written when you quit: armour.dat, weapons.dat",
+        "Press any key to go on.",
+    };
+    notice.resize(ScriptedConsole::test_rows);
+    EXPECT_EQ(console.first_screen, notice);
     EXPECT_EQ(report.exit_status, 1);
     EXPECT_EQ(report.messages,
               (std::vector<std::string>{

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -49,8 +51,15 @@ using Files = std::map<std::string, Bytes>;
 // Every entry of a directory and its bytes.
 Files snapshot(const fs::path& directory) {
     Files files;
-    for (const auto& entry : fs::directory_iterator(directory))
-        files[entry.path().filename().string()] = read_file(entry.path());
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory()) {
+            const std::string marker = "(a directory)";
+            files[name] = Bytes(marker.begin(), marker.end());
+        } else {
+            files[name] = read_file(entry.path());
+        }
+    }
     return files;
 }
 
@@ -94,7 +103,7 @@ struct ResetRun {
 
 // users.dat and converse.dat with players and lines; the other five data
 // files with bytes of their own.
-void put_data_files(const GameDir& dir) {
+void put_data_files(const fs::path& dir) {
     write_file(dir / "users.dat", populated_users());
     write_file(dir / "converse.dat", populated_converse());
     write_file(dir / "config.dat", patterned(98, 1));
@@ -102,6 +111,10 @@ void put_data_files(const GameDir& dir) {
     write_file(dir / "weapons.dat", patterned(720, 4));
     write_file(dir / "armour.dat", patterned(720, 5));
     write_file(dir / "clas.dat", patterned(155, 6));
+}
+
+void put_data_files(const GameDir& dir) {
+    put_data_files(dir.path());
 }
 
 Bytes with_names_emptied(Bytes users) {
@@ -358,4 +371,114 @@ TEST(ResetTest, ResetThenQuitInARealTerminal) {
     for (const std::string& name : game_files) expected_files.erase(name);
     expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
     EXPECT_EQ(differences(snapshot(dir.path()), expected_files), "");
+}
+
+namespace {
+
+// The console's rows each time it reads a key, and the step when it does.
+class RowsAtEachKey : public ScriptedConsole {
+  public:
+    using ScriptedConsole::ScriptedConsole;
+    std::vector<std::vector<std::string>> screens;
+    std::function<void(std::size_t key_number)> at_key;
+
+  protected:
+    ConsoleInput next_input() override {
+        screens.push_back(rows());
+        if (at_key) at_key(screens.size());
+        return ScriptedConsole::next_input();
+    }
+};
+
+}  // namespace
+
+TEST(ResetTest, APlayerBaseThatCouldNotBeReadIsNotReset) {
+    ProgramRun program;
+    fs::remove(program.dir / "users.dat");
+    fs::create_directory(program.dir / "users.dat");
+    const auto files_before = snapshot(program.dir.path());
+    // A key past the start-up notice, R, a key past the refusal, Q.
+    RowsAtEachKey console(" R Q");
+
+    const RunReport report = run_embsetup(console, program.state);
+
+    ASSERT_GE(console.screens.size(), 3u);
+    std::vector<std::string> refusal = console.screens[1];
+    refusal[prompt_row + 1] = "The player base could not be read, so it cannot be reset.";
+    refusal[prompt_row + 2] = "Press any key to go on.";
+    EXPECT_EQ(console.screens[2], refusal);
+    EXPECT_EQ(report.exit_status, 1);
+    // Nothing deleted, users.dat never written; the short converse.dat of
+    // the fixture grows to its record's size as any save makes it.
+    auto expected_files = files_before;
+    expected_files["converse.dat"].resize(converse_size, 0);
+    EXPECT_EQ(differences(snapshot(program.dir.path()), expected_files), "");
+}
+
+// On a file system mounted read-only every delete fails: only the files
+// that are there are named, in rows that scroll below the answers, and the
+// save that fails asks whether to try again, which works once the file
+// system can be written again.
+TEST(ResetTest, OnAReadOnlyFileSystemOnlyTheFilesThatStayAreNamed) {
+    GameDir dir;
+    const fs::path mount_point = dir / "game";
+    fs::create_directory(mount_point);
+    if (std::system(("mount -t tmpfs tmpfs '" + mount_point.string() + "' 2>/dev/null").c_str()) !=
+        0)
+        GTEST_SKIP() << "no file system can be mounted here (this needs root)";
+    struct Unmount {
+        fs::path point;
+        ~Unmount() {
+            fs::current_path(point.parent_path());
+            std::system(("umount '" + point.string() + "'").c_str());
+        }
+    } unmount{mount_point};
+    const auto remount = [&](const char* mode) {
+        return std::system(
+            ("mount -o remount," + std::string(mode) + " '" + mount_point.string() + "'").c_str());
+    };
+
+    fs::current_path(mount_point);
+    put_data_files(mount_point);
+    std::vector<std::string> messages;
+    for (int slot = 0; slot < 9; ++slot) messages.push_back("message." + std::to_string(slot * 30));
+    for (const std::string& name : messages) write_file(mount_point / name, patterned(64, 1));
+    write_file(mount_point / "news.dat", patterned(64, 2));
+    ASSERT_EQ(remount("ro"), 0);
+
+    // R, Y, y, a key past "Press a key...", Q, then Y to try the save again.
+    RowsAtEachKey console("RYy QY");
+    console.at_key = [&](std::size_t key_number) {
+        if (key_number == 6) remount("rw");
+    };
+    SetupState state;
+    const RunReport report = run_embsetup(console, state);
+
+    // The screen at "Press a key...": the answers, the last six of the
+    // eleven files that stayed (message.90 to message.240, converse.dat,
+    // news.dat), then "Done...".
+    std::vector<std::string> expected(ScriptedConsole::test_rows, "");
+    expected[0] = "E M B S E T U P";
+    const std::vector<std::string>& at_done = console.screens.at(3);
+    for (int y = 0; y < prompt_row; ++y) expected[y] = at_done[y];
+    expected[prompt_row + 1] = std::string(question) + "Y";
+    expected[prompt_row + 2] = "Are you sure? y";
+    const char* const shown[] = {"message.150", "message.180",  "message.210",
+                                 "message.240", "converse.dat", "news.dat"};
+    for (int i = 0; i < 6; ++i)
+        expected[prompt_row + 3 + i] =
+            std::string("Could not delete ") + shown[i] + ": Read-only file system";
+    expected[23] = "Done...";
+    expected[24] = "Press a key...";
+    EXPECT_EQ(at_done, expected);
+
+    // The save failed for all seven files; the question came, then Y saved them.
+    const std::vector<std::string>& question_screen = console.screens.at(5);
+    EXPECT_EQ(question_screen.at(0), "users.dat: Read-only file system");
+    EXPECT_EQ(question_screen.at(6), "clas.dat: Read-only file system");
+    EXPECT_EQ(question_screen.at(8), "Try again? (Y/N)");
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_EQ(report.messages, std::vector<std::string>{});
+    EXPECT_EQ(read_file(mount_point / "users.dat"), with_names_emptied(populated_users()));
+    EXPECT_TRUE(file_exists(mount_point / "message.0"));
 }

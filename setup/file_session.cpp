@@ -1,0 +1,91 @@
+#include "setup/file_session.h"
+
+#include <algorithm>
+#include <span>
+
+#include "data/store.h"
+
+namespace {
+
+bool all_zero(std::span<const std::byte> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+// converse.dat after a reset deleted it: it stays absent unless the
+// conversation in memory holds something the operator typed since.
+SaveResult save_deleted_converse(const GameFile& file) {
+    const SaveResult saved = save_record(file, /*absent_is_expected=*/true);
+    if (saved.outcome != SaveOutcome::absent || all_zero(file.record)) return saved;
+    return create_record(file);
+}
+
+}  // namespace
+
+FileSession::FileSession(SetupState& state) : state_(state) {
+    Records& records = state.records;
+    for (const GameFile& file : load_order(records)) {
+        const LoadResult result =
+            file.policy == FilePolicy::new_gets_defaults
+                ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
+                : load_record(file);
+        if (result.error) load_problems_.push_back(result.error->message());
+        if (result.outcome == LoadOutcome::failed)
+            unread_[file.name] = result.error ? result.error->file : file.name;
+    }
+}
+
+// A file that the reset deleted holds only what was typed since, whether or
+// not it could be read before.
+bool FileSession::counts_as_unread(const GameFile& file) const {
+    if (file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted) return false;
+    return unread_.contains(file.name);
+}
+
+std::vector<std::string> FileSession::unread_files() const {
+    std::vector<std::string> names;
+    for (const GameFile& file : save_order(state_.records))
+        if (counts_as_unread(file)) names.push_back(unread_.at(file.name));
+    return names;
+}
+
+bool FileSession::player_base_unread() const {
+    return counts_as_unread(users_file(state_.records.userbase));
+}
+
+bool FileSession::save_pending() {
+    for (const GameFile& file : save_order(state_.records)) {
+        if (counts_as_unread(file)) continue;
+        if (std::find(saved_.begin(), saved_.end(), file.name) != saved_.end()) continue;
+        const bool deleted = file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted;
+        const SaveResult result = deleted ? save_deleted_converse(file) : save_record(file);
+        if (result.outcome == SaveOutcome::failed) {
+            failed_[file.name] = result.error ? result.error->message()
+                                              : std::string(file.name) + ": could not be saved";
+        } else {
+            failed_.erase(file.name);
+            saved_.push_back(file.name);
+        }
+    }
+    return failed_.empty();
+}
+
+std::vector<std::string> FileSession::failures() const {
+    std::vector<std::string> lines;
+    for (const GameFile& file : save_order(state_.records))
+        if (const auto found = failed_.find(file.name); found != failed_.end())
+            lines.push_back(found->second);
+    return lines;
+}
+
+std::vector<std::string> FileSession::final_reports() const {
+    std::vector<std::string> lines;
+    for (const GameFile& file : save_order(state_.records)) {
+        if (counts_as_unread(file))
+            lines.push_back(StoreError{unread_.at(file.name), 0,
+                                       "not written, since it could not be read at start-up"}
+                                .message());
+        else if (const auto found = failed_.find(file.name); found != failed_.end())
+            lines.push_back(found->second);
+    }
+    return lines;
+}
