@@ -277,3 +277,44 @@ INSTANTIATE_TEST_SUITE_P(Directory, Fault, ::testing::ValuesIn(fault_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A save that fails while the operator is there: the failure and the
+// question; once the cause is mended, Y saves the session's edits.
+TEST(SaveFailure, IsShownAndTriedAgainOnceMended) {
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    GameDir dir;
+    write_game(dir.path());
+    dir.open_to_everyone();
+    const Bytes config_before = read_file(dir / "config.dat");
+
+    TmuxSession tmux(embsetup_command(true), {dir.path()});
+    ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump() << tmux.error_output();
+    tmux.send_text("G4");
+    ASSERT_TRUE(tmux.wait_for_row_containing(12, "New fights?")) << tmux.dump();
+    tmux.send_text("33\r");
+    ASSERT_TRUE(tmux.wait_for_row(5, "<4> Fights Per Day: 33")) << tmux.dump();
+    tmux.send_text("R");
+    ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump();
+
+    make_read_only(dir / "config.dat");
+    tmux.send_text("Q");
+    std::vector<std::string> question = {"config.dat: Permission denied", "", "Try again? (Y/N)"};
+    question.resize(25);
+    ASSERT_TRUE(tmux.wait_for_rows(question)) << tmux.dump();
+    EXPECT_EQ(read_file(dir / "config.dat"), config_before);
+
+    fs::permissions(dir / "config.dat",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::add);
+    tmux.send_text("Y");
+    ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
+    EXPECT_EQ(tmux.exit_status(), 0);
+    EXPECT_EQ(tmux.error_output(), "");
+    Bytes expected = config_before;
+    put_i16(expected, 0, 33);
+    EXPECT_EQ(read_file(dir / "config.dat"), expected);
+}
+
+}  // namespace
