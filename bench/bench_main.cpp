@@ -55,35 +55,48 @@ double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// One screen that a key brings up, and what it is measured against.
+// One screen that a key brings up, and what it is measured against: at most
+// the bytes of clearing the terminal and printing that screen, and for some
+// steps a tighter limit.
 struct ScreenStep {
     const char* label;
     const char* keys;
     std::vector<std::string_view> expected;
-    // The target, if this figure has one: the most bytes that it may send,
-    // given the bytes of a full redraw of the same screen.
-    std::size_t (*limit)(std::size_t full);
-    const char* limit_text;
+    // The most bytes that it may send, given those of a full redraw of the
+    // same screen; null for the full redraw itself.
+    std::size_t (*limit)(std::size_t full) = nullptr;
+    const char* limit_text = "";
 };
 
+// One row of the table. A tighter limit than the full redraw is a target of
+// its own; the full redraw is one target for every step together.
 void print_screen_figure(const char* label, std::size_t sent, std::size_t full,
-                         const ScreenStep* step) {
-    if (step && step->limit) {
-        const std::size_t limit = step->limit(full);
-        char target[64];
-        if (*step->limit_text)
-            std::snprintf(target, sizeof target, "<= %zu (%s)", limit, step->limit_text);
-        else
-            std::snprintf(target, sizeof target, "<= %zu", limit);
-        std::printf("  %-46s %6zu %8zu   %-22s %s\n", label, sent, full, target,
-                    verdict(sent <= limit));
-    } else {
-        std::printf("  %-46s %6zu %8zu   %-22s %s\n", label, sent, full, "-", "");
-    }
+                         const ScreenStep& step) {
+    const std::size_t limit = step.limit ? step.limit(full) : full;
+    char target[64];
+    if (*step.limit_text)
+        std::snprintf(target, sizeof target, "<= %zu (%s)", limit, step.limit_text);
+    else
+        std::snprintf(target, sizeof target, "<= %zu", limit);
+    const bool holds = sent <= limit;
+    std::printf("  %-50s %6zu %6zu   %-20s %s\n", label, sent, full, target,
+                step.limit ? verdict(holds)
+                : holds    ? "yes"
+                           : "NO");
 }
 
-// Bytes per redraw, in one run of embsetup: the first draw of the main menu
-// and of every editor, two steps in the player editor and the return.
+// The terminal set-up that comes before the first draw: everything ahead of
+// its clear-screen (ESC [ H ESC [ 2 J under xterm-256color).
+std::size_t set_up_bytes(const PtySession& session) {
+    const std::size_t clear = session.output().find("\x1b[H\x1b[2J");
+    if (clear == std::string::npos)
+        throw SessionError("embsetup: the first draw does not clear the screen");
+    return clear;
+}
+
+// Bytes per redraw, in one run of embsetup that goes from the main menu into
+// every editor and back, and steps through the player editor: every step
+// against a full redraw of the screen it brings up.
 void measure_redraws() {
     ScratchDirectory directory;
     Records records;
@@ -91,76 +104,78 @@ void measure_redraws() {
     write_game_file(directory.path(), users_file(records.userbase));
 
     const std::vector<ScreenStep> steps = {
-        {"armour editor, first draw",
-         "a",
-         {"Armour Editor", "What do you want to do?"},
-         nullptr,
-         ""},
-        {"", "r", main_menu, nullptr, ""},
+        {"armour editor, first draw", "a", {"Armour Editor", "What do you want to do?"}},
+        {"armour editor, next slot", ">", {"Current Armour Number: 1", "What do you want to do?"}},
+        {"return to the main menu from the armour editor", "r", main_menu},
         {"bar conversation editor, first draw",
          "b",
-         {"Bar Conversation Editor", "What do you want to do?"},
-         nullptr,
-         ""},
-        {"", "r", main_menu, nullptr, ""},
-        {"class editor, first draw",
-         "c",
-         {"Class Editor", "What would you like to do?"},
-         nullptr,
-         ""},
-        {"", "r", main_menu, nullptr, ""},
+         {"Bar Conversation Editor", "What do you want to do?"}},
+        {"return to the main menu from the bar conversations", "r", main_menu},
+        {"class editor, first draw", "c", {"Class Editor", "What would you like to do?"}},
+        {"return to the main menu from the class editor", "r", main_menu},
         {"general options editor, first draw",
          "g",
-         {"General Options Editor", "What would you like to do?"},
-         nullptr,
-         ""},
-        {"", "r", main_menu, nullptr, ""},
-        {"monster editor, first draw",
-         "m",
-         {"Monster Editor", "What would you like to do?"},
-         nullptr,
-         ""},
-        {"", "r", main_menu, nullptr, ""},
-        {"weapon editor, first draw",
-         "w",
-         {"Weapons Editor", "What would you like to do?"},
-         nullptr,
-         ""},
-        {"", "r", main_menu, nullptr, ""},
+         {"General Options Editor", "What would you like to do?"}},
+        {"return to the main menu from the general options", "r", main_menu},
+        {"monster editor, first draw", "m", {"Monster Editor", "What would you like to do?"}},
+        {"return to the main menu from the monster editor", "r", main_menu},
+        {"weapon editor, first draw", "w", {"Weapons Editor", "What would you like to do?"}},
+        {"return to the main menu from the weapon editor", "r", main_menu},
         {"player editor, first draw",
          "p",
-         {"Player Editor", "Current Player Number: 0", "What would you like to do?"},
-         nullptr,
-         ""},
+         {"Player Editor", "Current Player Number: 0", "What would you like to do?"}},
         {"player editor, one-cell step (slot 0 to 1)",
          ">",
          {"Current Player Number: 1", "What would you like to do?"},
-         [](std::size_t) { return one_cell_step_bytes; },
-         ""},
+         [](std::size_t) { return one_cell_step_bytes; }},
         {"player editor, nine-field step (slot 1 to 2)",
          ">",
          {"Current Player Number: 2", "Aldric the Bold", "What would you like to do?"},
          [](std::size_t full) { return full / 4; },
          "full/4"},
-        {"return to the main menu from the player editor", "-", main_menu, nullptr, ""},
+        {"player editor, nine-field step back (slot 2 to 1)",
+         "<",
+         {"Current Player Number: 1", "What would you like to do?"},
+         [](std::size_t full) { return full / 4; },
+         "full/4"},
+        {"return to the main menu from the player editor", "-", main_menu},
     };
 
     PtySession session(embsetup, directory.path(), terminal);
     std::printf(
-        "Bytes sent to the terminal (80x25, TERM=xterm-256color), against a redraw that\n"
-        "clears the screen and prints every row:\n");
-    std::printf("  %-46s %6s %8s   %-22s %s\n", "screen", "sent", "full", "target", "holds");
+        "Bytes sent to the terminal (80x25, TERM=xterm-256color) by every step of a session,\n"
+        "against a full redraw that clears the screen and prints every row:\n");
+    std::printf("  %-50s %6s %6s   %-20s %s\n", "screen", "sent", "full", "target", "holds");
     const std::size_t first = session.wait_for_key_read(main_menu);
-    print_screen_figure("main menu, first draw, with terminal set-up", first,
-                        full_redraw_bytes(session.screen()), nullptr);
+    const std::size_t set_up = set_up_bytes(session);
+    char first_label[80];
+    std::snprintf(first_label, sizeof first_label,
+                  "main menu, first draw (after %zu bytes of set-up)", set_up);
+    // The step that comes closest to its full redraw, and how many stay within it.
+    std::size_t within = 0;
+    std::size_t closest_sent = 0;
+    std::size_t closest_full = 1;
+    const auto count_step = [&](const char* label, std::size_t sent, std::size_t full,
+                                const ScreenStep& step) {
+        print_screen_figure(label, sent, full, step);
+        within += sent <= full;
+        if (sent * closest_full >= closest_sent * full) {
+            closest_sent = sent;
+            closest_full = full;
+        }
+    };
+    count_step(first_label, first - set_up, full_redraw_bytes(session.screen()), ScreenStep{});
     for (const ScreenStep& step : steps) {
         session.send(step.keys);
         const std::size_t sent = session.wait_for_key_read(step.expected);
-        if (*step.label)
-            print_screen_figure(step.label, sent, full_redraw_bytes(session.screen()), &step);
+        count_step(step.label, sent, full_redraw_bytes(session.screen()), step);
     }
     session.send("q");
     session.wait_for_exit();
+    const std::size_t count = steps.size() + 1;
+    std::printf(
+        "  every step <= its full redraw: %zu of %zu steps (closest %zu of %zu)   holds %s\n",
+        within, count, closest_sent, closest_full, verdict(within == count));
     for (const std::string& sequence : session.screen().unknown_sequences())
         std::printf("  note: the emulation does not know %s\n", sequence.c_str());
 }

@@ -133,7 +133,7 @@ bool PtySession::read_output(std::chrono::milliseconds timeout) {
     const ssize_t got = read(master_, buffer, sizeof buffer);
     if (got <= 0) fail("the program ended");
     last_output_ = Clock::now();
-    bytes_ += static_cast<std::size_t>(got);
+    output_.append(buffer, static_cast<std::size_t>(got));
     screen_.feed({buffer, static_cast<std::size_t>(got)});
     return true;
 }
@@ -159,7 +159,7 @@ bool PtySession::waits_for_input() const {
 }
 
 std::size_t PtySession::wait_for_key_read(const std::vector<std::string_view>& expected) {
-    const std::size_t before = bytes_;
+    const std::size_t before = output_.size();
     const auto deadline = Clock::now() + deadline_after;
     auto all_shown = [&] {
         for (const std::string_view text : expected)
@@ -177,7 +177,7 @@ std::size_t PtySession::wait_for_key_read(const std::vector<std::string_view>& e
         if (read_output(settle_time)) continue;
         if (waits_for_input()) break;
     }
-    return bytes_ - before;
+    return output_.size() - before;
 }
 
 int PtySession::wait_for_exit() {

@@ -51,6 +51,8 @@ class PtySession {
     long status_kilobytes(const char* field) const;
 
     const TerminalEmulator& screen() const { return screen_; }
+    // Every byte that the program has written to the terminal.
+    const std::string& output() const { return output_; }
     Clock::time_point started() const { return started_; }
     Clock::time_point last_output() const { return last_output_; }
 
@@ -64,7 +66,7 @@ class PtySession {
     pid_t pid_ = -1;
     int master_ = -1;
     TerminalEmulator screen_;
-    std::size_t bytes_ = 0;
+    std::string output_;
     Clock::time_point started_;
     Clock::time_point last_output_;
 };

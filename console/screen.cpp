@@ -14,14 +14,12 @@ void Screen::clear() {
     std::fill(cells_.begin(), cells_.end(), ' ');
     x_ = y_ = 0;
     wrap_pending_ = false;
-    ++generation_;
 }
 
 void Screen::move_to(int x, int y) {
     x_ = std::clamp(x, 0, columns - 1);
     y_ = std::clamp(y, 0, rows_ - 1);
     wrap_pending_ = false;
-    ++generation_;
 }
 
 void Screen::put(unsigned char byte) {
@@ -34,7 +32,6 @@ void Screen::put(unsigned char byte) {
         wrap_pending_ = true;
     else
         ++x_;
-    ++generation_;
 }
 
 void Screen::newline() {
@@ -44,13 +41,11 @@ void Screen::newline() {
         scroll_up();
     else
         ++y_;
-    ++generation_;
 }
 
 void Screen::carriage_return() {
     x_ = 0;
     wrap_pending_ = false;
-    ++generation_;
 }
 
 void Screen::backspace() {
@@ -59,14 +54,12 @@ void Screen::backspace() {
     else if (x_ > 0)
         --x_;
     cells_[y_ * columns + x_] = ' ';
-    ++generation_;
 }
 
 void Screen::resize(int rows) {
     cells_.resize(static_cast<std::size_t>(rows) * columns, ' ');
     rows_ = rows;
     y_ = std::min(y_, rows_ - 1);
-    ++generation_;
 }
 
 void Screen::scroll_up() {

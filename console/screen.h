@@ -3,7 +3,7 @@
 // source of truth for what is on the screen and where the cursor is.
 #pragma once
 
-#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,10 @@ class Screen {
     bool wrap_pending() const { return wrap_pending_; }
 
     unsigned char cell(int x, int y) const { return cells_[y * columns + x]; }
+    // Row y (from 0) as its 80 cells.
+    std::span<const unsigned char, columns> row_cells(int y) const {
+        return std::span<const unsigned char, columns>(cells_.data() + y * columns, columns);
+    }
     // Row y (from 0) as its 80 bytes, trailing blanks removed.
     std::string row_text(int y) const;
 
@@ -34,9 +38,6 @@ class Screen {
     // the cursor stays on the screen.
     void resize(int rows);
 
-    // Counts every change, so a backend can tell whether to redraw.
-    std::uint64_t generation() const { return generation_; }
-
   private:
     void scroll_up();
 
@@ -45,5 +46,4 @@ class Screen {
     int y_ = 0;
     bool wrap_pending_ = false;
     std::vector<unsigned char> cells_;
-    std::uint64_t generation_ = 0;
 };

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
@@ -99,15 +101,74 @@ void append_to_reset_sequence(const char* text) {
     reset_length += length;
 }
 
+// A string capability of the terminal's description; null when it has none.
+const char* capability(const char* name) {
+    const char* text = tigetstr(name);
+    return text == reinterpret_cast<const char*>(-1) ? nullptr : text;
+}
+
 // What endwin and the end of paste mode send, kept ready for a crash.
 void prepare_reset_sequence() {
     reset_length = 0;
     append_to_reset_sequence(paste_mode_off);
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        const char* text = tigetstr(name);
-        if (text == nullptr || text == reinterpret_cast<const char*>(-1)) continue;
-        append_to_reset_sequence(text);
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"})
+        if (const char* text = capability(name)) append_to_reset_sequence(text);
+}
+
+// A capability as the terminal gets it: without its padding ("$<5>",
+// "$<2*/>"), delays that no terminal emulator needs.
+std::string sent_bytes(const char* text) {
+    std::string bytes;
+    for (std::string_view rest = text ? text : ""; !rest.empty();) {
+        const std::size_t end = rest.find('>');
+        if (rest.starts_with("$<") && end != std::string_view::npos && end > 2 &&
+            rest.substr(2, end - 2).find_first_not_of("0123456789.*/") == std::string_view::npos) {
+            rest.remove_prefix(end + 1);
+            continue;
+        }
+        bytes += rest.front();
+        rest.remove_prefix(1);
     }
+    return bytes;
+}
+
+// What the console draws with, from the terminal's description.
+struct Drawing {
+    std::string glyphs[256];  // each byte of the model in the locale's encoding
+    std::string clear;
+    const char* cursor_address = nullptr;
+    std::string clear_to_end_of_row;  // empty when the terminal has none
+    std::string carriage_return;
+    std::string line_down;  // empty when there is no line down or no carriage return
+    // The cursor leaves a full row at once (automatic margins without the
+    // VT100's delay): printing the bottom right cell would scroll.
+    bool wraps_at_once = false;
+};
+
+// The glyph of every byte in this locale, and the terminal's capabilities.
+// Throws std::runtime_error when the terminal cannot clear the screen or
+// address the cursor.
+Drawing read_drawing() {
+    Drawing drawing;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<unsigned char>(byte)));
+        char multibyte[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t length = std::wcrtomb(multibyte, glyph, &state);
+        const bool showable = wcwidth(glyph) == 1 && length != static_cast<std::size_t>(-1);
+        drawing.glyphs[byte] = showable ? std::string(multibyte, length) : "?";
+    }
+    drawing.clear = sent_bytes(capability("clear"));
+    drawing.cursor_address = capability("cup");
+    if (drawing.clear.empty() || drawing.cursor_address == nullptr)
+        throw std::runtime_error(std::string("the terminal type ") + termname() +
+                                 " cannot clear the screen and move the cursor");
+    drawing.clear_to_end_of_row = sent_bytes(capability("el"));
+    drawing.carriage_return = sent_bytes(capability("cr"));
+    drawing.line_down = sent_bytes(capability("cud1"));
+    if (drawing.carriage_return.empty()) drawing.line_down.clear();
+    drawing.wraps_at_once = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    return drawing;
 }
 
 int terminal_rows_now() {
@@ -178,9 +239,24 @@ std::optional<std::string> terminal_problem() {
 }
 
 struct TerminalConsole::Terminal {
+    // Brings the terminal up to date with the model in one write.
+    void show(const Screen& model);
+    // What the terminal shows is no longer known (its size changed).
+    void forget_shown() {
+        shown.clear();
+        cursor_x = cursor_y = -1;
+        request.clear();
+    }
+
     SCREEN* screen = nullptr;
-    wchar_t shown[256];  // what each byte is drawn as in this locale
-    bool showing_request = false;
+    Drawing drawing;
+    // The model's cells as the terminal shows them, row by row, and the
+    // terminal's cursor; empty and -1 when they are not known, so that the
+    // next update paints the screen anew.
+    std::vector<unsigned char> shown;
+    int cursor_x = -1;
+    int cursor_y = -1;
+    std::string request;  // the request to enlarge the terminal while it shows
     std::optional<KeyDecoder> decoder;
     std::chrono::milliseconds escape_delay{default_escape_delay_ms};
 };
@@ -189,14 +265,6 @@ TerminalConsole::TerminalConsole()
     : Console(std::max(min_rows, terminal_rows_now())), terminal_(std::make_unique<Terminal>()) {
     if (signal_pipe[0] != -1) throw std::logic_error("only one terminal console at a time");
     std::setlocale(LC_CTYPE, "");
-    for (int byte = 0; byte < 256; ++byte) {
-        const auto glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<unsigned char>(byte)));
-        char multibyte[MB_LEN_MAX];
-        std::mbstate_t state{};
-        const bool showable = wcwidth(glyph) == 1 && std::wcrtomb(multibyte, glyph, &state) !=
-                                                         static_cast<std::size_t>(-1);
-        terminal_->shown[byte] = showable ? glyph : L'?';
-    }
 
     terminal_in = STDIN_FILENO;
     terminal_out = STDOUT_FILENO;
@@ -212,7 +280,13 @@ TerminalConsole::TerminalConsole()
     nonl();
     meta(stdscr, TRUE);
     keypad(stdscr, TRUE);  // the keypad and cursor keys send their own sequences
-    typeahead(-1);         // every refresh runs to its end; keys wait meanwhile
+    try {
+        terminal_->drawing = read_drawing();
+    } catch (...) {
+        endwin();
+        delscreen(terminal_->screen);
+        throw;
+    }
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
     terminal_->escape_delay = std::chrono::milliseconds(get_escdelay());
     terminal_->decoder.emplace(locale_is_utf8());
@@ -253,45 +327,182 @@ bool too_small() {
     return COLS < min_columns || LINES < min_rows;
 }
 
-// Brings the terminal up to date: ncurses compares with what the terminal
-// shows and sends only the cells that changed.
-void show(const Screen& model, const wchar_t (&shown)[256], bool& showing_request) {
+// One frame to the terminal, whole, however many writes that takes.
+void write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(terminal_out, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd ready{terminal_out, POLLOUT, 0};
+            poll(&ready, 1, -1);
+        } else if (written < 0 && errno != EINTR) {
+            return;  // the terminal went away; the key read finds out
+        }
+    }
+}
+
+// A row's length up to its last cell that is not blank.
+int text_length(std::span<const unsigned char> cells) {
+    const auto text_end =
+        std::find_if(cells.rbegin(), cells.rend(), [](unsigned char cell) { return cell != ' '; });
+    return static_cast<int>(cells.rend() - text_end);
+}
+
+// The bytes of one update of the terminal, built whole to be written at
+// once, and where they leave the terminal's cursor.
+class Frame {
+  public:
+    // The cursor at (x, y), or (-1, -1) when it is not known.
+    Frame(const Drawing& drawing, int x, int y) : drawing_(&drawing), x_(x), y_(y) {}
+
+    const std::string& bytes() const { return bytes_; }
+    int x() const { return x_; }
+    int y() const { return y_; }
+
+    void clear_screen() {
+        bytes_ += drawing_->clear;
+        x_ = y_ = 0;
+    }
+
+    // Moves the cursor to (x, y) the cheapest way: over the cells of row
+    // y on the way, after a carriage return and line feeds when the target
+    // lies below, or by its address. The cells of row that the move writes
+    // over must be what the terminal shows there.
+    void move_to(int x, int y, std::span<const unsigned char> row) {
+        if (x == x_ && y == y_) return;
+        std::string best = sent_bytes(tiparm(drawing_->cursor_address, y, x));
+        if (x_ >= 0 && y_ >= 0) {
+            if (y == y_ && x > x_) best = std::min(best, glyphs(row, x_, x), shorter);
+            if (!drawing_->line_down.empty() && (y > y_ || (y == y_ && x < x_))) {
+                std::string down = x_ > 0 ? drawing_->carriage_return : std::string();
+                for (int step = y_; step < y; ++step) down += drawing_->line_down;
+                down += glyphs(row, 0, x);
+                best = std::min(best, down, shorter);
+            }
+        }
+        bytes_ += best;
+        x_ = x;
+        y_ = y;
+    }
+
+    // Cells from and to (exclusive) of row, from the cursor on.
+    void print(std::span<const unsigned char> row, int from, int to) {
+        for (int x = from; x < to; ++x) {
+            // The bottom right cell of a terminal that wraps at once stays blank.
+            if (drawing_->wraps_at_once && y_ == LINES - 1 && x_ == COLS - 1) return;
+            bytes_ += drawing_->glyphs[row[static_cast<std::size_t>(x)]];
+            if (++x_ == COLS && drawing_->wraps_at_once) {
+                x_ = 0;
+                ++y_;
+            }  // otherwise at the last column the wrap waits for the next character
+        }
+    }
+
+    void clear_to_end_of_row() { bytes_ += drawing_->clear_to_end_of_row; }
+
+  private:
+    static bool shorter(const std::string& a, const std::string& b) { return a.size() < b.size(); }
+
+    std::string glyphs(std::span<const unsigned char> row, int from, int to) const {
+        std::string text;
+        for (int x = from; x < to; ++x) text += drawing_->glyphs[row[static_cast<std::size_t>(x)]];
+        return text;
+    }
+
+    const Drawing* drawing_;
+    std::string bytes_;
+    int x_;
+    int y_;
+};
+
+// The update from the cells that the terminal shows to the model: the
+// cells that changed, row by row (an unchanged stretch between two of them
+// written over where that is shorter than a move), a clear to the end of a
+// row that got shorter, and the cursor.
+Frame changes(const Screen& model, int rows, std::span<const unsigned char> shown, Frame frame,
+              const Drawing& drawing) {
+    for (int y = 0; y < rows; ++y) {
+        const auto now = model.row_cells(y);
+        const auto before =
+            shown.subspan(static_cast<std::size_t>(y) * Screen::columns, Screen::columns);
+        const int length = text_length(now);
+        const bool clear_tail =
+            !drawing.clear_to_end_of_row.empty() && text_length(before) > length;
+        for (int x = 0; x < (clear_tail ? length : Screen::columns); ++x) {
+            if (now[static_cast<std::size_t>(x)] == before[static_cast<std::size_t>(x)]) continue;
+            frame.move_to(x, y, now);
+            frame.print(now, x, x + 1);
+        }
+        if (clear_tail) {
+            frame.move_to(length, y, now);
+            frame.clear_to_end_of_row();
+        }
+    }
+    const int cursor_y = std::min(model.cursor_y(), rows - 1);
+    frame.move_to(model.cursor_x(), cursor_y, model.row_cells(cursor_y));
+    return frame;
+}
+
+// The terminal cleared and the model printed: its rows with their trailing
+// blanks left off, and the cursor.
+Frame whole_screen(const Screen& model, int rows, Frame frame) {
+    frame.clear_screen();
+    for (int y = 0; y < rows; ++y) {
+        const auto row = model.row_cells(y);
+        const int length = text_length(row);
+        if (length == 0) continue;
+        frame.move_to(0, y, row);
+        frame.print(row, 0, length);
+    }
+    const int cursor_y = std::min(model.cursor_y(), rows - 1);
+    frame.move_to(model.cursor_x(), cursor_y, model.row_cells(cursor_y));
+    return frame;
+}
+
+}  // namespace
+
+// Sends whichever is shorter: the cells that changed since the last update,
+// or a clear and the whole screen. So no update sends more than clearing the
+// terminal and printing the model, and one that changes nothing sends
+// nothing.
+void TerminalConsole::Terminal::show(const Screen& model) {
     if (too_small()) {
-        char request[80];
-        std::snprintf(request, sizeof request,
+        char text[80];
+        std::snprintf(text, sizeof text,
                       "Please enlarge the terminal to at least 80x24 (it is %dx%d)", COLS, LINES);
-        erase();
-        mvaddnstr(0, 0, request, COLS);
-        showing_request = true;
-        refresh();
+        const bool showing = request == text;
+        forget_shown();
+        if (!showing) write_all(drawing.clear + std::string(text).substr(0, COLS));
+        request = text;
         return;
     }
-    if (showing_request) {
-        erase();
-        showing_request = false;
-    }
-    cchar_t row[Screen::columns];
+    request.clear();
     const int rows = std::min(model.rows(), LINES);
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < Screen::columns; ++x) {
-            const wchar_t text[2] = {shown[model.cell(x, y)], L'\0'};
-            setcchar(&row[x], text, A_NORMAL, 0, nullptr);
-        }
-        mvadd_wchnstr(y, 0, row, Screen::columns);
+    const Frame from_here(drawing, cursor_x, cursor_y);
+    Frame update = whole_screen(model, rows, from_here);
+    if (shown.size() == static_cast<std::size_t>(rows) * Screen::columns) {
+        Frame changed = changes(model, rows, shown, from_here, drawing);
+        if (changed.bytes().size() < update.bytes().size()) update = std::move(changed);
     }
-    move(std::min(model.cursor_y(), rows - 1), model.cursor_x());
-    refresh();
+    write_all(update.bytes());
+    cursor_x = update.x();
+    cursor_y = update.y();
+    shown.resize(static_cast<std::size_t>(rows) * Screen::columns);
+    for (int y = 0; y < rows; ++y)
+        std::ranges::copy(model.row_cells(y),
+                          shown.begin() + static_cast<std::ptrdiff_t>(y) * Screen::columns);
 }
+
+namespace {
 
 // The terminal's new size, taken into curses and, while it is large enough,
 // into the model's height; a terminal too small to use leaves the model as
 // it is.
 void follow_terminal_size(Screen& model) {
     struct winsize size {};
-    if (ioctl(terminal_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(terminal_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resize_term(size.ws_row, size.ws_col);
-        clearok(curscr, TRUE);
-    }
     if (!too_small()) model.resize(LINES);
 }
 
@@ -335,12 +546,13 @@ ConsoleInput TerminalConsole::next_input() {
         if (resized) {
             resized = 0;
             follow_terminal_size(screen());
+            terminal_->forget_shown();
         }
         while (const auto input = decoder.next()) {
             if (too_small()) continue;  // keys wait for a usable terminal
             if (const auto converted = console_input(*input)) return *converted;
         }
-        show(screen(), terminal_->shown, terminal_->showing_request);
+        terminal_->show(screen());
         // The rest of a sequence belongs to it while it comes within the
         // delay; whatever has reached the terminal by then is taken as in
         // time, so a busy machine does not split a key.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -228,6 +229,58 @@ TEST(TerminalConsole, ARedrawSendsOnlyTheChangedCells) {
     for (const std::string& row : probe_screen(0, -1, "Longsword", 0)) characters += row.size();
     EXPECT_GE(first_draw, characters);
     EXPECT_LT(redraw, 32u);
+    pane.send_text("q");
+    EXPECT_TRUE(pane.wait_for_exit());
+}
+
+// What clearing an xterm and printing the pane's screen costs: ESC [ H
+// ESC [ 2 J, the rows down to the last one in use (or the cursor's) joined
+// by CR LF, the cursor's row padded up to it, and a cursor address when
+// printing does not end at the cursor.
+std::size_t clear_and_print_bytes(const TmuxSession& pane) {
+    const std::vector<std::string> rows = pane.rows();
+    const std::size_t cursor_x = static_cast<std::size_t>(pane.cursor_x() - 1);
+    const std::size_t cursor_y = static_cast<std::size_t>(pane.cursor_y() - 1);
+    std::size_t last = cursor_y;
+    for (std::size_t y = cursor_y + 1; y < rows.size(); ++y)
+        if (!rows[y].empty()) last = y;
+    std::size_t bytes = std::strlen("\x1b[H\x1b[2J") + 2 * last;
+    for (std::size_t y = 0; y <= last; ++y) bytes += rows[y].size();
+    if (last == cursor_y && rows[last].size() <= cursor_x)
+        bytes += cursor_x - rows[last].size();
+    else
+        bytes += ("\x1b[" + std::to_string(cursor_y + 1) + ";" + std::to_string(cursor_x + 1) + "H")
+                     .size();
+    return bytes;
+}
+
+// A new screen is printed on a cleared terminal rather than drawn over the
+// old one cell by cell, so no step through embsetup's editors and back sends
+// more than clearing the terminal and printing the screen it brings up.
+TEST(TerminalConsole, NoStepSendsMoreThanAClearAndPrint) {
+    TmuxSession pane({"/usr/bin/env", "TERM=xterm-256color", "/usr/bin/script", "-q", "-f", "-O",
+                      "typescript", "-c", "'" + built_program("embsetup").string() + "'"});
+    const std::filesystem::path typescript = pane.folder() / "typescript";
+    ASSERT_TRUE(pane.wait_for_text("What will you do?")) << pane.dump();
+    struct Step {
+        const char* key;
+        const char* shows;
+    };
+    const Step steps[] = {
+        {"c", "Class Editor"},      {"r", "What will you do?"},
+        {"p", "Player Editor"},     {">", "Current Player Number: 1"},
+        {"-", "What will you do?"}, {"m", "Monster Editor"},
+        {"r", "What will you do?"},
+    };
+    std::uintmax_t before = settled_size(typescript);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " shows " + step.shows);
+        pane.send_text(step.key);
+        ASSERT_TRUE(pane.wait_for_text(step.shows)) << pane.dump();
+        const std::uintmax_t after = settled_size(typescript);
+        EXPECT_LE(after - before, clear_and_print_bytes(pane)) << pane.dump();
+        before = after;
+    }
     pane.send_text("q");
     EXPECT_TRUE(pane.wait_for_exit());
 }
