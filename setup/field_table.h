@@ -12,6 +12,7 @@
 // int16, "%lu" for a uint32), or the table does not compile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -92,19 +93,22 @@ using Printed = std::conditional_t<
     std::is_same_v<Element<member>, char>, const char*,
     std::conditional_t<std::is_same_v<Element<member>, int16_t>, short, unsigned long>>;
 
-// The address of a number member's element for the entry shown. One
-// expression from the record to the address: a reference to a packed
-// member cannot be bound.
+// The address of a number member's element for the entry shown. The
+// records are packed, so an array of numbers may lie at an odd offset: the
+// element is found by counting bytes from the member's first one, never by
+// indexing the array.
 template <auto member, typename Shown>
 void* number_address(const Shown& shown) {
     static_assert(std::is_same_v<Element<member>, int16_t> ||
                   std::is_same_v<Element<member>, uint32_t>);
-    if constexpr (rank<member> == 0)
-        return &(shown.record.*member);
-    else if constexpr (rank<member> == 1)
-        return &(shown.record.*member)[*shown.counter];
-    else
-        return &(shown.record.*member)[*shown.counter][*shown.cnt];
+    auto* first = reinterpret_cast<std::byte*>(&(shown.record.*member));
+    std::size_t index = 0;
+    if constexpr (rank<member> == 1)
+        index = static_cast<std::size_t>(*shown.counter);
+    else if constexpr (rank<member> == 2)
+        index = static_cast<std::size_t>(*shown.counter) * std::extent_v<MemberType<member>, 1> +
+                static_cast<std::size_t>(*shown.cnt);
+    return first + index * sizeof(Element<member>);
 }
 
 // A text member's bytes for the entry shown: its last extent is the text.
