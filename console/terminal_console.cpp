@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <span>
 #include <stdexcept>
 #include <string_view>
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/terminal_frame.h"
 
 namespace {
 
@@ -132,24 +132,11 @@ std::string sent_bytes(const char* text) {
     return bytes;
 }
 
-// What the console draws with, from the terminal's description.
-struct Drawing {
-    std::string glyphs[256];  // each byte of the model in the locale's encoding
-    std::string clear;
-    const char* cursor_address = nullptr;
-    std::string clear_to_end_of_row;  // empty when the terminal has none
-    std::string carriage_return;
-    std::string line_down;  // empty when there is no line down or no carriage return
-    // The cursor leaves a full row at once (automatic margins without the
-    // VT100's delay): printing the bottom right cell would scroll.
-    bool wraps_at_once = false;
-};
-
 // The glyph of every byte in this locale, and the terminal's capabilities.
 // Throws std::runtime_error when the terminal cannot clear the screen or
 // address the cursor.
-Drawing read_drawing() {
-    Drawing drawing;
+TerminalDrawing read_drawing() {
+    TerminalDrawing drawing;
     for (int byte = 0; byte < 256; ++byte) {
         const auto glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<unsigned char>(byte)));
         char multibyte[MB_LEN_MAX];
@@ -159,10 +146,13 @@ Drawing read_drawing() {
         drawing.glyphs[byte] = showable ? std::string(multibyte, length) : "?";
     }
     drawing.clear = sent_bytes(capability("clear"));
-    drawing.cursor_address = capability("cup");
-    if (drawing.clear.empty() || drawing.cursor_address == nullptr)
+    const char* cursor_address = capability("cup");
+    if (drawing.clear.empty() || cursor_address == nullptr)
         throw std::runtime_error(std::string("the terminal type ") + termname() +
                                  " cannot clear the screen and move the cursor");
+    drawing.cursor_address = [cursor_address](int x, int y) {
+        return sent_bytes(tiparm(cursor_address, y, x));
+    };
     drawing.clear_to_end_of_row = sent_bytes(capability("el"));
     drawing.carriage_return = sent_bytes(capability("cr"));
     drawing.line_down = sent_bytes(capability("cud1"));
@@ -243,19 +233,13 @@ struct TerminalConsole::Terminal {
     void show(const Screen& model);
     // What the terminal shows is no longer known (its size changed).
     void forget_shown() {
-        shown.clear();
-        cursor_x = cursor_y = -1;
+        shown = {};
         request.clear();
     }
 
     SCREEN* screen = nullptr;
-    Drawing drawing;
-    // The model's cells as the terminal shows them, row by row, and the
-    // terminal's cursor; empty and -1 when they are not known, so that the
-    // next update paints the screen anew.
-    std::vector<unsigned char> shown;
-    int cursor_x = -1;
-    int cursor_y = -1;
+    TerminalDrawing drawing;
+    ShownScreen shown;
     std::string request;  // the request to enlarge the terminal while it shows
     std::optional<KeyDecoder> decoder;
     std::chrono::milliseconds escape_delay{default_escape_delay_ms};
@@ -342,130 +326,10 @@ void write_all(std::string_view bytes) {
     }
 }
 
-// A row's length up to its last cell that is not blank.
-int text_length(std::span<const unsigned char> cells) {
-    const auto text_end =
-        std::find_if(cells.rbegin(), cells.rend(), [](unsigned char cell) { return cell != ' '; });
-    return static_cast<int>(cells.rend() - text_end);
-}
-
-// The bytes of one update of the terminal, built whole to be written at
-// once, and where they leave the terminal's cursor.
-class Frame {
-  public:
-    // The cursor at (x, y), or (-1, -1) when it is not known.
-    Frame(const Drawing& drawing, int x, int y) : drawing_(&drawing), x_(x), y_(y) {}
-
-    const std::string& bytes() const { return bytes_; }
-    int x() const { return x_; }
-    int y() const { return y_; }
-
-    void clear_screen() {
-        bytes_ += drawing_->clear;
-        x_ = y_ = 0;
-    }
-
-    // Moves the cursor to (x, y) the cheapest way: over the cells of row
-    // y on the way, after a carriage return and line feeds when the target
-    // lies below, or by its address. The cells of row that the move writes
-    // over must be what the terminal shows there.
-    void move_to(int x, int y, std::span<const unsigned char> row) {
-        if (x == x_ && y == y_) return;
-        std::string best = sent_bytes(tiparm(drawing_->cursor_address, y, x));
-        if (x_ >= 0 && y_ >= 0) {
-            if (y == y_ && x > x_) best = std::min(best, glyphs(row, x_, x), shorter);
-            if (!drawing_->line_down.empty() && (y > y_ || (y == y_ && x < x_))) {
-                std::string down = x_ > 0 ? drawing_->carriage_return : std::string();
-                for (int step = y_; step < y; ++step) down += drawing_->line_down;
-                down += glyphs(row, 0, x);
-                best = std::min(best, down, shorter);
-            }
-        }
-        bytes_ += best;
-        x_ = x;
-        y_ = y;
-    }
-
-    // Cells from and to (exclusive) of row, from the cursor on.
-    void print(std::span<const unsigned char> row, int from, int to) {
-        for (int x = from; x < to; ++x) {
-            // The bottom right cell of a terminal that wraps at once stays blank.
-            if (drawing_->wraps_at_once && y_ == LINES - 1 && x_ == COLS - 1) return;
-            bytes_ += drawing_->glyphs[row[static_cast<std::size_t>(x)]];
-            if (++x_ == COLS && drawing_->wraps_at_once) {
-                x_ = 0;
-                ++y_;
-            }  // otherwise at the last column the wrap waits for the next character
-        }
-    }
-
-    void clear_to_end_of_row() { bytes_ += drawing_->clear_to_end_of_row; }
-
-  private:
-    static bool shorter(const std::string& a, const std::string& b) { return a.size() < b.size(); }
-
-    std::string glyphs(std::span<const unsigned char> row, int from, int to) const {
-        std::string text;
-        for (int x = from; x < to; ++x) text += drawing_->glyphs[row[static_cast<std::size_t>(x)]];
-        return text;
-    }
-
-    const Drawing* drawing_;
-    std::string bytes_;
-    int x_;
-    int y_;
-};
-
-// The update from the cells that the terminal shows to the model: the
-// cells that changed, row by row (an unchanged stretch between two of them
-// written over where that is shorter than a move), a clear to the end of a
-// row that got shorter, and the cursor.
-Frame changes(const Screen& model, int rows, std::span<const unsigned char> shown, Frame frame,
-              const Drawing& drawing) {
-    for (int y = 0; y < rows; ++y) {
-        const auto now = model.row_cells(y);
-        const auto before =
-            shown.subspan(static_cast<std::size_t>(y) * Screen::columns, Screen::columns);
-        const int length = text_length(now);
-        const bool clear_tail =
-            !drawing.clear_to_end_of_row.empty() && text_length(before) > length;
-        for (int x = 0; x < (clear_tail ? length : Screen::columns); ++x) {
-            if (now[static_cast<std::size_t>(x)] == before[static_cast<std::size_t>(x)]) continue;
-            frame.move_to(x, y, now);
-            frame.print(now, x, x + 1);
-        }
-        if (clear_tail) {
-            frame.move_to(length, y, now);
-            frame.clear_to_end_of_row();
-        }
-    }
-    const int cursor_y = std::min(model.cursor_y(), rows - 1);
-    frame.move_to(model.cursor_x(), cursor_y, model.row_cells(cursor_y));
-    return frame;
-}
-
-// The terminal cleared and the model printed: its rows with their trailing
-// blanks left off, and the cursor.
-Frame whole_screen(const Screen& model, int rows, Frame frame) {
-    frame.clear_screen();
-    for (int y = 0; y < rows; ++y) {
-        const auto row = model.row_cells(y);
-        const int length = text_length(row);
-        if (length == 0) continue;
-        frame.move_to(0, y, row);
-        frame.print(row, 0, length);
-    }
-    const int cursor_y = std::min(model.cursor_y(), rows - 1);
-    frame.move_to(model.cursor_x(), cursor_y, model.row_cells(cursor_y));
-    return frame;
-}
-
 }  // namespace
 
-// Sends whichever is shorter: the cells that changed since the last update,
-// or a clear and the whole screen. So no update sends more than clearing the
-// terminal and printing the model, and one that changes nothing sends
-// nothing.
+// Asks for a larger terminal while it is too small; otherwise sends the
+// update from what the terminal shows to the model.
 void TerminalConsole::Terminal::show(const Screen& model) {
     if (too_small()) {
         char text[80];
@@ -478,20 +342,9 @@ void TerminalConsole::Terminal::show(const Screen& model) {
         return;
     }
     request.clear();
-    const int rows = std::min(model.rows(), LINES);
-    const Frame from_here(drawing, cursor_x, cursor_y);
-    Frame update = whole_screen(model, rows, from_here);
-    if (shown.size() == static_cast<std::size_t>(rows) * Screen::columns) {
-        Frame changed = changes(model, rows, shown, from_here, drawing);
-        if (changed.bytes().size() < update.bytes().size()) update = std::move(changed);
-    }
-    write_all(update.bytes());
-    cursor_x = update.x();
-    cursor_y = update.y();
-    shown.resize(static_cast<std::size_t>(rows) * Screen::columns);
-    for (int y = 0; y < rows; ++y)
-        std::ranges::copy(model.row_cells(y),
-                          shown.begin() + static_cast<std::ptrdiff_t>(y) * Screen::columns);
+    TerminalUpdate update = terminal_update(drawing, {COLS, LINES}, shown, model);
+    write_all(update.bytes);
+    shown = std::move(update.shown);
 }
 
 namespace {

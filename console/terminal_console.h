@@ -1,7 +1,8 @@
 // The console on the real terminal, through ncursesw. The screen model is
 // shown cell by cell as code page 437 characters, so no byte of it ever
 // reaches the terminal as a control; before each key read the terminal is
-// brought up to date and only the cells that changed are sent.
+// brought up to date with whichever is shorter: the cells that changed, or
+// the screen cleared and printed whole.
 #pragma once
 
 #include <memory>
