@@ -1,4 +1,5 @@
-// The fields of the seven records.
+// The fields of the seven records, and the field-by-field merge of a record
+// with what another program wrote to its file while embsetup ran.
 //
 // A field is one value of a layout: one player's gold, one monster's name
 // (all n bytes of a text field, the bytes after its zero byte included),
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "data/armour.h"
 #include "data/clas.h"
@@ -141,3 +143,30 @@ static_assert(tiles(weapon_fields, sizeof(Weapon)));
 static_assert(tiles(armour_fields, sizeof(Armour)));
 static_assert(tiles(converse_fields, sizeof(Converse)));
 static_assert(tiles(clas_fields, sizeof(Clas)));
+
+struct MergeResult {
+    std::vector<std::byte> bytes;  // the file's new contents
+    std::size_t overwritten;       // fields where the session's value replaced another's change
+};
+
+// Merges a record that this session edited with its file as it is now.
+//
+// loaded is the record as the session loaded it (zero bytes past the end of
+// a short file), session is the record now, disk is the file now, of any
+// length; fields tile the record (see tiles()).
+//
+// A field whose session bytes differ from its loaded bytes takes the
+// session's bytes; every other field takes the disk's. Bytes of the record
+// past the end of a short disk file count as zero bytes, as a load of that
+// file would have left them; bytes of a long file past the record are kept.
+// The result is as long as the disk file, and at least as long as the
+// record; when disk holds the loaded bytes it is the session's image.
+//
+// overwritten counts the fields that the session changed and whose disk
+// bytes differ both from the loaded and from the session's: another
+// program's change that the session's replaced.
+//
+// Throws std::invalid_argument when loaded and session differ in size or
+// the fields do not tile them.
+MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std::byte> session,
+                         std::span<const std::byte> disk, std::span<const FieldArray> fields);
