@@ -10,6 +10,7 @@
 #include "data/clas.h"
 #include "data/configuration.h"
 #include "data/converse.h"
+#include "data/merge.h"
 #include "data/monsters.h"
 #include "data/userbase.h"
 #include "data/weapon.h"
@@ -36,13 +37,15 @@ enum class FilePolicy {
     deleted_by_reset,
 };
 
-// One row of the store table: a file, its record's bytes, its open modes
-// and its policy. The open modes are the ones the game's tools have always
-// used; they matter where a file's permissions forbid one of them (a
-// read-only converse.dat, opened for writing too, is read but not saved).
+// One row of the store table: a file, its record's bytes and fields, its
+// open modes and its policy. The open modes are the ones the game's tools
+// have always used; they matter where a file's permissions forbid one of
+// them (a read-only converse.dat, opened for writing too, is read but not
+// saved).
 struct GameFile {
     const char* name;
     std::span<std::byte> record;
+    std::span<const FieldArray> fields;  // the record's fields, for the merge at quit
     OpenMode load_mode;
     OpenMode save_mode;
     FilePolicy policy = FilePolicy::plain;
@@ -54,27 +57,31 @@ std::span<std::byte> record_bytes(Record& record) {
 }
 
 inline GameFile users_file(Userbase& r) {
-    return {"users.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
+    return {"users.dat", record_bytes(r), userbase_fields, OpenMode::read_only,
+            OpenMode::write_only};
 }
 inline GameFile config_file(Configuration& r) {
-    return {"config.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only,
-            FilePolicy::new_gets_defaults};
+    return {"config.dat",        record_bytes(r),      configuration_fields,
+            OpenMode::read_only, OpenMode::write_only, FilePolicy::new_gets_defaults};
 }
 inline GameFile monsters_file(Monsters& r) {
-    return {"monsters.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
+    return {"monsters.dat", record_bytes(r), monsters_fields, OpenMode::read_only,
+            OpenMode::write_only};
 }
 inline GameFile weapons_file(Weapon& r) {
-    return {"weapons.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
+    return {"weapons.dat", record_bytes(r), weapon_fields, OpenMode::read_only,
+            OpenMode::write_only};
 }
 inline GameFile armour_file(Armour& r) {
-    return {"armour.dat", record_bytes(r), OpenMode::read_only, OpenMode::write_only};
+    return {"armour.dat", record_bytes(r), armour_fields, OpenMode::read_only,
+            OpenMode::write_only};
 }
 inline GameFile converse_file(Converse& r) {
-    return {"converse.dat", record_bytes(r), OpenMode::read_write, OpenMode::read_write,
-            FilePolicy::deleted_by_reset};
+    return {"converse.dat",       record_bytes(r),      converse_fields,
+            OpenMode::read_write, OpenMode::read_write, FilePolicy::deleted_by_reset};
 }
 inline GameFile clas_file(Clas& r) {
-    return {"clas.dat", record_bytes(r), OpenMode::read_only, OpenMode::read_write};
+    return {"clas.dat", record_bytes(r), clas_fields, OpenMode::read_only, OpenMode::read_write};
 }
 
 // The order in which embsetup loads the seven files at start-up, and below

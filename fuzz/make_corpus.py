@@ -5,7 +5,9 @@ embsetup seeds are real sessions: seven file parts and a key script, in the
 input format that fuzz/embsetup_fuzz.cpp describes. embupdat seeds are
 users.dat images with the edge cases of the update pass. key_decoder seeds
 are a mode byte and terminal bytes or a token program, as
-fuzz/key_decoder_fuzz.cpp describes.
+fuzz/key_decoder_fuzz.cpp describes. merge seeds are a file, the disk file's
+length and edits of the loaded, session and disk images, as
+fuzz/merge_fuzz.cpp describes.
 """
 import pathlib
 import struct
@@ -179,6 +181,70 @@ KEY_DECODER_SEEDS = {
 }
 
 
+# The merge's files, in load order, and the images an edit writes to.
+USERS_FILE, CONFIG_FILE, MONSTERS_FILE, WEAPONS_FILE, ARMOUR_FILE, CONVERSE_FILE, CLAS_FILE = \
+    range(7)
+LOADED, SESSION, DISK = 1, 2, 4
+
+
+def merge_input(file, length_delta, seed, *edits):
+    """A merge input: the file, the disk's length less the record's, the
+    images' start and the edits."""
+    return bytes([file]) + struct.pack("<hB", length_delta, seed) + b"".join(edits)
+
+
+def merge_edit(images, array, value, byte_in_value, byte):
+    return bytes([images, array]) + struct.pack("<H", value) + bytes([byte_in_value, byte])
+
+
+def merge_text(images, array, value, text):
+    """Edits that write a text and its zero byte into a text value."""
+    return b"".join(merge_edit(images, array, value, i, c) for i, c in enumerate(text + b"\0"))
+
+
+# Field array numbers of the layouts.
+PLAYER_ATT, PLAYER, PLAYER_BANK = 13, 22, 25
+SYSNAME, PCBOARD = 3, 10
+MONSTER_NAME, MONSTER_GOLD = 0, 4
+PRICE = 2
+NAME = 0
+CONVERSE_TEXT, CONVERSE_PL = 0, 1
+STARTHP = 3
+
+MERGE_SEEDS = {
+    "no_other_writer": merge_input(
+        USERS_FILE, 0, 7, merge_edit(SESSION, PLAYER_ATT, 3, 0, 99),
+        merge_text(SESSION, PLAYER, 0, b"Alice")),
+    "only_another_writer": merge_input(
+        MONSTERS_FILE, 0, 7, merge_edit(DISK, MONSTER_GOLD, 33, 2, 1),
+        merge_text(DISK, MONSTER_NAME, 149, b"Dragon")),
+    "both_on_other_fields": merge_input(
+        USERS_FILE, 0, 7, merge_edit(SESSION, PLAYER_ATT, 3, 0, 50),
+        merge_edit(DISK, PLAYER_ATT, 4, 1, 0xFF), merge_edit(DISK, PLAYER_BANK, 5, 0, 0xE8)),
+    "both_on_one_field": merge_input(
+        CLAS_FILE, 0, 7, merge_edit(SESSION, STARTHP, 2, 0, 30),
+        merge_edit(DISK, STARTHP, 2, 1, 40)),
+    "both_the_same_change": merge_input(
+        WEAPONS_FILE, 0, 7, merge_edit(SESSION | DISK, PRICE, 19, 2, 1)),
+    "a_renamed_line": merge_input(
+        CONVERSE_FILE, 0, 7, merge_text(SESSION, CONVERSE_TEXT, 1, b"Bob"),
+        merge_text(DISK, CONVERSE_TEXT, 1, b"Bob Smithers"),
+        merge_edit(DISK, CONVERSE_PL, 19, 0, 5)),
+    "a_longer_file": merge_input(
+        CONFIG_FILE, 64, 7, merge_text(SESSION, SYSNAME, 0, b"Bob"),
+        merge_edit(DISK, PCBOARD, 0, 0, 1)),
+    "a_file_cut_short": merge_input(
+        ARMOUR_FILE, -109, 7, merge_edit(SESSION, PRICE, 19, 0, 5),
+        merge_edit(SESSION, PRICE, 18, 0, 0), merge_text(SESSION, NAME, 2, b"Mace")),
+    "a_short_file_as_loaded": merge_input(
+        USERS_FILE, -32768, 0, merge_edit(SESSION, PLAYER_ATT, 3, 0, 7),
+        merge_text(SESSION, PLAYER, 249, b"Zed")),
+    "an_empty_file": merge_input(
+        CLAS_FILE, -155, 7, merge_edit(LOADED | SESSION, STARTHP, 4, 1, 9),
+        merge_edit(SESSION, STARTHP, 0, 0, 1)),
+}
+
+
 def write(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
     for old in directory.iterdir():
@@ -191,3 +257,4 @@ if __name__ == "__main__":
     write(HERE / "corpus" / "embsetup", EMBSETUP_SEEDS)
     write(HERE / "corpus" / "embupdat", embupdat_seeds())
     write(HERE / "corpus" / "key_decoder", KEY_DECODER_SEEDS)
+    write(HERE / "corpus" / "merge", MERGE_SEEDS)

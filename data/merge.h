@@ -1,0 +1,172 @@
+// The fields of the seven records, and the field-by-field merge of a record
+// with what another program wrote to its file while embsetup ran.
+//
+// A field is one value of a layout: one player's gold, one monster's name
+// (all n bytes of a text field, the bytes after its zero byte included),
+// the SysOp's name. The fields of a record are given as arrays of values of
+// one width, in the order of the layout, and together they cover every byte
+// of the record once.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "data/armour.h"
+#include "data/clas.h"
+#include "data/configuration.h"
+#include "data/converse.h"
+#include "data/monsters.h"
+#include "data/userbase.h"
+#include "data/weapon.h"
+
+// count values of width bytes each, the first at offset.
+struct FieldArray {
+    std::size_t offset;
+    std::size_t width;
+    std::size_t count;
+
+    constexpr std::size_t end() const { return offset + width * count; }
+    friend constexpr bool operator==(const FieldArray&, const FieldArray&) = default;
+};
+
+// Whether the arrays cover bytes 0 to size-1, one after another, each byte
+// once: no gap, no overlap, no empty array.
+constexpr bool tiles(std::span<const FieldArray> fields, std::size_t size) {
+    std::size_t next = 0;
+    for (const FieldArray& array : fields) {
+        if (array.offset != next || array.width == 0 || array.count == 0) return false;
+        next = array.end();
+    }
+    return next == size;
+}
+
+// The array of values that a member of a record holds. A text is one value
+// of all its bytes (the last extent of a char array); a number is one value
+// of its own size, whatever the rank of its array.
+template <typename Member>
+constexpr FieldArray field_array(std::size_t offset) {
+    using Element = std::remove_all_extents_t<Member>;
+    constexpr std::size_t width = [] {
+        if constexpr (std::is_same_v<Element, char> && std::rank_v < Member >> 0)
+            return std::extent_v<Member, std::rank_v<Member> - 1>;
+        else
+            return sizeof(Element);
+    }();
+    return {offset, width, sizeof(Member) / width};
+}
+
+#define EMBRITH_FIELD(Record, member) \
+    field_array<decltype(Record::member)>(offsetof(Record, member))
+
+inline constexpr std::array userbase_fields = {
+    EMBRITH_FIELD(Userbase, num_players),
+    EMBRITH_FIELD(Userbase, player_no),
+    EMBRITH_FIELD(Userbase, player_gender),
+    EMBRITH_FIELD(Userbase, player_status),
+    EMBRITH_FIELD(Userbase, player_armour_no),
+    EMBRITH_FIELD(Userbase, player_weapon_no),
+    EMBRITH_FIELD(Userbase, player_maxhp),
+    EMBRITH_FIELD(Userbase, player_hp),
+    EMBRITH_FIELD(Userbase, player_maxmp),
+    EMBRITH_FIELD(Userbase, player_mp),
+    EMBRITH_FIELD(Userbase, player_fights),
+    EMBRITH_FIELD(Userbase, player_level),
+    EMBRITH_FIELD(Userbase, player_startatt),
+    EMBRITH_FIELD(Userbase, player_att),
+    EMBRITH_FIELD(Userbase, player_addatt),
+    EMBRITH_FIELD(Userbase, player_startdef),
+    EMBRITH_FIELD(Userbase, player_def),
+    EMBRITH_FIELD(Userbase, player_adddef),
+    EMBRITH_FIELD(Userbase, player_class),
+    EMBRITH_FIELD(Userbase, player_room),
+    EMBRITH_FIELD(Userbase, player_drank),
+    EMBRITH_FIELD(Userbase, player_potions),
+    EMBRITH_FIELD(Userbase, player),
+    EMBRITH_FIELD(Userbase, player_handle),
+    EMBRITH_FIELD(Userbase, player_lastplayed),
+    EMBRITH_FIELD(Userbase, player_bank),
+    EMBRITH_FIELD(Userbase, player_hands),
+    EMBRITH_FIELD(Userbase, player_exp),
+    EMBRITH_FIELD(Userbase, player_base),
+    EMBRITH_FIELD(Userbase, player_baseatt),
+    EMBRITH_FIELD(Userbase, player_basedef),
+};
+
+inline constexpr std::array configuration_fields = {
+    EMBRITH_FIELD(Configuration, ftsday),   EMBRITH_FIELD(Configuration, maxpotions),
+    EMBRITH_FIELD(Configuration, reserved), EMBRITH_FIELD(Configuration, sysname),
+    EMBRITH_FIELD(Configuration, bbsname),  EMBRITH_FIELD(Configuration, secword),
+    EMBRITH_FIELD(Configuration, secwep1),  EMBRITH_FIELD(Configuration, secwep2),
+    EMBRITH_FIELD(Configuration, secarm1),  EMBRITH_FIELD(Configuration, secarm2),
+    EMBRITH_FIELD(Configuration, pcboard),
+};
+
+inline constexpr std::array monsters_fields = {
+    EMBRITH_FIELD(Monsters, name), EMBRITH_FIELD(Monsters, hp),   EMBRITH_FIELD(Monsters, att),
+    EMBRITH_FIELD(Monsters, exp),  EMBRITH_FIELD(Monsters, gold), EMBRITH_FIELD(Monsters, def),
+};
+
+inline constexpr std::array weapon_fields = {
+    EMBRITH_FIELD(Weapon, name),
+    EMBRITH_FIELD(Weapon, str),
+    EMBRITH_FIELD(Weapon, price),
+};
+
+inline constexpr std::array armour_fields = {
+    EMBRITH_FIELD(Armour, name),
+    EMBRITH_FIELD(Armour, def),
+    EMBRITH_FIELD(Armour, price),
+};
+
+inline constexpr std::array converse_fields = {
+    EMBRITH_FIELD(Converse, text),
+    EMBRITH_FIELD(Converse, pl),
+};
+
+inline constexpr std::array clas_fields = {
+    EMBRITH_FIELD(Clas, name),    EMBRITH_FIELD(Clas, startatt), EMBRITH_FIELD(Clas, startdef),
+    EMBRITH_FIELD(Clas, starthp), EMBRITH_FIELD(Clas, startmp),  EMBRITH_FIELD(Clas, attup),
+    EMBRITH_FIELD(Clas, defup),   EMBRITH_FIELD(Clas, hpup),     EMBRITH_FIELD(Clas, mpup),
+};
+
+#undef EMBRITH_FIELD
+
+// A member left out of a table, or one added to a struct and not to its
+// table, leaves a gap here.
+static_assert(tiles(userbase_fields, sizeof(Userbase)));
+static_assert(tiles(configuration_fields, sizeof(Configuration)));
+static_assert(tiles(monsters_fields, sizeof(Monsters)));
+static_assert(tiles(weapon_fields, sizeof(Weapon)));
+static_assert(tiles(armour_fields, sizeof(Armour)));
+static_assert(tiles(converse_fields, sizeof(Converse)));
+static_assert(tiles(clas_fields, sizeof(Clas)));
+
+struct MergeResult {
+    std::vector<std::byte> bytes;  // the file's new contents
+    std::size_t overwritten;       // fields where the session's value replaced another's change
+};
+
+// Merges a record that this session edited with its file as it is now.
+//
+// loaded is the record as the session loaded it (zero bytes past the end of
+// a short file), session is the record now, disk is the file now, of any
+// length; fields tile the record (see tiles()).
+//
+// A field whose session bytes differ from its loaded bytes takes the
+// session's bytes; every other field takes the disk's. Bytes of the record
+// past the end of a short disk file count as zero bytes, as a load of that
+// file would have left them; bytes of a long file past the record are kept.
+// The result is as long as the disk file, and at least as long as the
+// record; when disk holds the loaded bytes it is the session's image.
+//
+// overwritten counts the fields that the session changed and whose disk
+// bytes differ both from the loaded and from the session's: another
+// program's change that the session's replaced.
+//
+// Throws std::invalid_argument when loaded and session differ in size or
+// the fields do not tile them.
+MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std::byte> session,
+                         std::span<const std::byte> disk, std::span<const FieldArray> fields);

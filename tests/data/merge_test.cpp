@@ -1,0 +1,297 @@
+// The field-by-field merge of a record with its file as another program
+// left it, on the real layouts: images are built from the offsets of the
+// file layouts, and the merged bytes are compared whole.
+#include "data/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "tests/support/game_dir.h"
+
+namespace {
+
+// Bytes put at an offset of an image.
+struct Write {
+    std::size_t offset;
+    Bytes bytes;
+};
+
+Write i16(std::size_t offset, int value) {
+    const auto v = static_cast<std::uint16_t>(value);
+    return {offset, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}};
+}
+
+Write u32(std::size_t offset, std::uint32_t value) {
+    return {offset,
+            {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
+}
+
+// A text as an entry writes it: its characters and a zero byte, the bytes
+// behind them left as they were.
+Write text(std::size_t offset, const std::string& chars) {
+    Bytes bytes(chars.begin(), chars.end());
+    bytes.push_back(0);
+    return {offset, bytes};
+}
+
+Bytes with(Bytes image, const std::vector<Write>& writes) {
+    for (const Write& w : writes)
+        std::ranges::copy(w.bytes, image.begin() + static_cast<std::ptrdiff_t>(w.offset));
+    return image;
+}
+
+// The fields of a file, as the store table gives them.
+std::span<const FieldArray> fields_of(const std::string& name) {
+    static Records records;
+    for (const GameFile& file : load_order(records))
+        if (file.name == name) return file.fields;
+    throw std::invalid_argument("no such file: " + name);
+}
+
+MergeResult merge(const Bytes& loaded, const Bytes& session, const Bytes& disk,
+                  const std::string& file) {
+    return merge_record(std::as_bytes(std::span(loaded)), std::as_bytes(std::span(session)),
+                        std::as_bytes(std::span(disk)), fields_of(file));
+}
+
+Bytes bytes_of(const MergeResult& result) {
+    Bytes bytes(result.bytes.size());
+    std::ranges::transform(result.bytes, bytes.begin(),
+                           [](std::byte b) { return static_cast<std::uint8_t>(b); });
+    return bytes;
+}
+
+// Loaded, session and disk images of the record's size: the session's and
+// the other program's edits of the loaded image, and what the merge must
+// make of them over the loaded image.
+struct MergeCase {
+    const char* label;
+    const char* file;
+    std::size_t size;
+    std::vector<Write> session;
+    std::vector<Write> disk;
+    std::vector<Write> expected;
+    std::size_t overwritten;
+};
+
+const std::vector<MergeCase>& merge_cases() {
+    static const std::vector<MergeCase> cases = {
+        {"no other writer: the session's image",
+         "users.dat",
+         users_size,
+         {i16(6002 + 2 * 3, 99), text(10502, "Alice"), u32(33502 + 4 * 249, 4000000000)},
+         {},
+         {i16(6002 + 2 * 3, 99), text(10502, "Alice"), u32(33502 + 4 * 249, 4000000000)},
+         0},
+        {"only another writer: the disk's image",
+         "monsters.dat",
+         monsters_size,
+         {},
+         {u32(4200 + 4 * (15 * 2 + 3), 100000), text(20 * (15 * 9 + 14), "Dragon")},
+         {u32(4200 + 4 * (15 * 2 + 3), 100000), text(20 * (15 * 9 + 14), "Dragon")},
+         0},
+        {"both, on other fields: neighbours in one array and in other arrays",
+         "users.dat",
+         users_size,
+         {i16(6002 + 2 * 3, 50), u32(32502 + 4 * 5, 7), text(10502 + 36 * 1, "Bob")},
+         {i16(6002 + 2 * 4, -1), i16(6002 + 2 * 2, 12), u32(31502 + 4 * 5, 1000), i16(0, 3),
+          text(10502 + 36 * 2, "Carol")},
+         {i16(6002 + 2 * 3, 50), u32(32502 + 4 * 5, 7), text(10502 + 36 * 1, "Bob"),
+          i16(6002 + 2 * 4, -1), i16(6002 + 2 * 2, 12), u32(31502 + 4 * 5, 1000), i16(0, 3),
+          text(10502 + 36 * 2, "Carol")},
+         0},
+        {"both, on the same number at an odd offset: the session's, overwritten",
+         "clas.dat",
+         clas_size,
+         {i16(95 + 2 * 2, 30)},
+         {i16(95 + 2 * 2, 40), i16(75, 12)},
+         {i16(95 + 2 * 2, 30), i16(75, 12)},
+         1},
+        {"both made the same change: not overwritten",
+         "weapons.dat",
+         weapons_size,
+         {u32(640 + 4 * 19, 65536)},
+         {u32(640 + 4 * 19, 65536)},
+         {u32(640 + 4 * 19, 65536)},
+         0},
+        {"different bytes of one number are one field: all the session's",
+         "monsters.dat",
+         monsters_size,
+         {{3600 + 4 * (15 * 2 + 3), {0x11}}},
+         {{3600 + 4 * (15 * 2 + 3) + 3, {0x22}}},
+         {{3600 + 4 * (15 * 2 + 3), {0x11}}},
+         1},
+        {"a renamed player keeps the session's bytes behind the zero, not the other's name",
+         "users.dat",
+         users_size,
+         {text(10502 + 36 * 1, "Bob")},
+         {text(10502 + 36 * 1, "Bob Smithers")},
+         {text(10502 + 36 * 1, "Bob")},
+         1},
+        {"a change behind the zero of a name the session left alone is the disk's",
+         "armour.dat",
+         armour_size,
+         {text(30 * 2, "Mace")},
+         {{30 * 3 + 25, {'X'}}},
+         {text(30 * 2, "Mace"), {30 * 3 + 25, {'X'}}},
+         0},
+        {"the SysOp's name against another's BBS name, reserved bytes and PCBOARD.SYS",
+         "config.dat",
+         config_size,
+         {text(8, "Bob")},
+         {text(38, "Other BBS"), u32(4, 0xDEADBEEF), i16(96, 1)},
+         {text(8, "Bob"), text(38, "Other BBS"), u32(4, 0xDEADBEEF), i16(96, 1)},
+         0},
+        {"each field changed on both sides counts once",
+         "converse.dat",
+         converse_size,
+         {text(0, "Hello"), i16(800 + 2 * 19, 5), i16(800 + 2 * 18, 7)},
+         {text(0, "Goodbye"), i16(800 + 2 * 19, 6), i16(800 + 2 * 18, 7), i16(800, 249)},
+         {text(0, "Hello"), i16(800 + 2 * 19, 5), i16(800 + 2 * 18, 7), i16(800, 249)},
+         2},
+    };
+    return cases;
+}
+
+TEST(MergeRecord, TakesTheSessionsChangedFieldsAndTheDisksOthers) {
+    for (const MergeCase& c : merge_cases()) {
+        SCOPED_TRACE(c.label);
+        const Bytes loaded = patterned(c.size);
+        const MergeResult result =
+            merge(loaded, with(loaded, c.session), with(loaded, c.disk), c.file);
+        EXPECT_EQ(bytes_of(result), with(loaded, c.expected));
+        EXPECT_EQ(result.overwritten, c.overwritten);
+    }
+}
+
+// The bytes of a long file past the record stay; the last two fields of
+// the record, changed one on each side, are merged in front of them.
+TEST(MergeRecord, ALongerFileKeepsItsBytesPastTheRecord) {
+    const Bytes loaded = patterned(clas_size);
+    const Bytes tail = patterned(40, 99);
+    Bytes disk = with(loaded, {i16(145 + 2 * 4, -1)});
+    disk.insert(disk.end(), tail.begin(), tail.end());
+
+    const MergeResult result =
+        merge(loaded, with(loaded, {text(0, "Knight"), i16(145 + 2 * 3, 8)}), disk, "clas.dat");
+
+    Bytes expected = with(loaded, {text(0, "Knight"), i16(145 + 2 * 3, 8), i16(145 + 2 * 4, -1)});
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(bytes_of(result), expected);
+    EXPECT_EQ(result.overwritten, 0u);
+}
+
+// A file that was short at start-up and still is: the record held zero
+// bytes past its end, so nobody else changed anything, and the result is
+// the session's whole image, also where a value straddles the file's end.
+TEST(MergeRecord, AShortFileAsLoadedGivesTheSessionsWholeImage) {
+    Bytes file = patterned(101);  // ends after the first byte of player_no of slot 49
+    Bytes loaded = file;
+    loaded.resize(users_size, 0);
+    const Bytes session =
+        with(loaded, {i16(2 + 2 * 49, 0x1234), i16(6002 + 2 * 3, 7), text(10502, "Alice")});
+
+    const MergeResult result = merge(loaded, session, file, "users.dat");
+
+    EXPECT_EQ(bytes_of(result), session);
+    EXPECT_EQ(result.overwritten, 0u);
+}
+
+// A file that another program cut short: its missing bytes count as zero,
+// so the fields the session left alone become zero there, and a session's
+// value against a missing one is overwritten unless it is zero too.
+TEST(MergeRecord, AFileCutShortCountsItsMissingBytesAsZero) {
+    const Bytes loaded = patterned(weapons_size);
+    const Bytes disk(loaded.begin(), loaded.begin() + 611);  // ends inside str of weapon 5
+    const Bytes session =
+        with(loaded, {i16(600 + 2 * 2, 9), u32(640 + 4 * 19, 5), u32(640 + 4 * 18, 0)});
+
+    const MergeResult result = merge(loaded, session, disk, "weapons.dat");
+
+    Bytes expected = disk;
+    expected.resize(weapons_size, 0);
+    expected = with(expected, {i16(600 + 2 * 2, 9), u32(640 + 4 * 19, 5)});
+    EXPECT_EQ(bytes_of(result), expected);
+    EXPECT_EQ(result.overwritten, 1u);  // price of weapon 19; weapon 18's zero is the disk's too
+}
+
+// Images of different sizes, or fields that leave a byte out or cover one
+// twice, break the merge's promises: it refuses them.
+TEST(MergeRecord, RejectsImagesAndFieldsThatDoNotMatch) {
+    const Bytes four(4, 1);
+    const auto bytes = [](const Bytes& b) { return std::as_bytes(std::span(b)); };
+    const std::vector<std::vector<FieldArray>> untiled = {
+        {{0, 2, 1}, {3, 1, 1}},  // a gap
+        {{0, 2, 1}, {1, 3, 1}},  // an overlap
+        {{0, 1, 3}},             // short of the end
+        {{0, 2, 3}},             // past the end
+        {{0, 2, 2}, {4, 0, 1}},  // an empty value
+    };
+    for (const auto& fields : untiled)
+        EXPECT_THROW(merge_record(bytes(four), bytes(four), bytes(four), fields),
+                     std::invalid_argument);
+    const std::vector<FieldArray> whole = {{0, 2, 2}};
+    EXPECT_THROW(merge_record(bytes(four), bytes(Bytes(5, 1)), bytes(four), whole),
+                 std::invalid_argument);
+    EXPECT_NO_THROW(merge_record(bytes(four), bytes(four), bytes(four), whole));
+}
+
+// Every file's fields cover its record from the first byte to the last,
+// one after another, and hold the values the layouts give.
+TEST(FieldTables, TileEachFileAndHoldItsFields) {
+    for (const DataFile& file : data_files) {
+        SCOPED_TRACE(file.name);
+        std::size_t next = 0;
+        for (const FieldArray& array : fields_of(file.name)) {
+            EXPECT_EQ(array.offset, next);
+            next = array.offset + array.width * array.count;
+        }
+        EXPECT_EQ(next, file.size);
+    }
+
+    struct Row {
+        const char* file;
+        const char* field;
+        FieldArray array;
+    };
+    const Row rows[] = {
+        {"users.dat", "num_players", {0, 2, 1}},
+        {"users.dat", "player_no", {2, 2, 250}},
+        {"users.dat", "player_att", {6002, 2, 250}},
+        {"users.dat", "player", {10502, 36, 250}},
+        {"users.dat", "player_lastplayed", {28502, 12, 250}},
+        {"users.dat", "player_hands", {32502, 4, 250}},
+        {"users.dat", "player_basedef", {35502, 2, 250}},
+        {"config.dat", "reserved", {4, 4, 1}},
+        {"config.dat", "sysname", {8, 30, 1}},
+        {"config.dat", "secword", {68, 20, 1}},
+        {"config.dat", "pcboard", {96, 2, 1}},
+        {"monsters.dat", "name", {0, 20, 150}},
+        {"monsters.dat", "hp", {3000, 2, 150}},
+        {"monsters.dat", "exp", {3600, 4, 150}},
+        {"weapons.dat", "name", {0, 30, 20}},
+        {"weapons.dat", "price", {640, 4, 20}},
+        {"armour.dat", "def", {600, 2, 20}},
+        {"clas.dat", "name", {0, 15, 5}},
+        {"clas.dat", "startatt", {75, 2, 5}},
+        {"clas.dat", "mpup", {145, 2, 5}},
+        {"converse.dat", "text", {0, 40, 20}},
+        {"converse.dat", "pl", {800, 2, 20}},
+    };
+    for (const Row& row : rows) {
+        const auto fields = fields_of(row.file);
+        EXPECT_NE(std::ranges::find(fields, row.array), fields.end())
+            << row.file << " " << row.field << " at " << row.array.offset;
+    }
+}
+
+}  // namespace
