@@ -27,10 +27,14 @@ enum class LoadOutcome {
 struct LoadResult {
     LoadOutcome outcome;
     std::optional<StoreError> error;
+    // The name the file was read or created under (USERS.DAT from DOS, say):
+    // the one to save it to.
+    std::string name;
 };
 
-// Loads a file into its record. A missing file is created (O_CREAT|O_EXCL,
-// never over an existing file) after fill_new_record has prepared the record
+// Loads a file into its record, under the name resolve_game_file finds. A
+// missing file is created under its lower-case name (O_CREAT|O_EXCL, never
+// over an existing file) after fill_new_record has prepared the record
 // (config.dat's defaults). A file that opens only for reading where the
 // first open asks for writing as well is read read-only. The record keeps
 // its content wherever nothing could be read.
@@ -47,10 +51,13 @@ struct SaveResult {
     std::optional<StoreError> error;
 };
 
-// Writes the whole record over its file from the first byte: never creates,
-// never truncates. A missing file is a failure unless absent_is_expected.
-SaveResult save_record(const GameFile& file, bool absent_is_expected = false);
+// Writes the whole record over the file of that name (a load's name, not
+// looked up again) from the first byte: never creates, never truncates. A
+// missing file is a failure unless absent_is_expected.
+SaveResult save_record(const GameFile& file, const std::string& name,
+                       bool absent_is_expected = false);
 
-// Creates a missing file from its record (O_CREAT|O_EXCL): for a file that
-// the program itself deleted during the run and that must exist again.
+// Creates a missing file from its record under its lower-case name
+// (O_CREAT|O_EXCL): for a file that the program itself deleted during the
+// run and that must exist again. A create that fails takes its file away.
 SaveResult create_record(const GameFile& file);

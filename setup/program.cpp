@@ -20,22 +20,22 @@
 
 namespace {
 
-// The files whose load failed, each with the name it was found under: their
-// content was never read, so they are never written over.
-using UnreadFiles = std::map<std::string, std::string>;
+// Each file's load, by its lower-case name: a file is saved under the name
+// it was loaded by, and one whose load failed was never read, so it is never
+// written over.
+using LoadedFiles = std::map<std::string, LoadResult>;
 
-UnreadFiles load_all(Records& records, RunReport& report) {
-    UnreadFiles unread;
+LoadedFiles load_all(Records& records, RunReport& report) {
+    LoadedFiles loaded;
     for (const GameFile& file : load_order(records)) {
         const LoadResult result =
             file.policy == FilePolicy::new_gets_defaults
                 ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
                 : load_record(file);
         if (result.error) report.messages.push_back(result.error->message());
-        if (result.outcome == LoadOutcome::failed)
-            unread[file.name] = result.error ? result.error->file : file.name;
+        loaded.emplace(file.name, result);
     }
-    return unread;
+    return loaded;
 }
 
 bool all_zero(std::span<const std::byte> bytes) {
@@ -44,25 +44,27 @@ bool all_zero(std::span<const std::byte> bytes) {
 
 // converse.dat after a reset deleted it: it stays absent unless the
 // conversation in memory holds something the operator typed since.
-SaveResult save_deleted_converse(const GameFile& file) {
-    const SaveResult saved = save_record(file, /*absent_is_expected=*/true);
+SaveResult save_deleted_converse(const GameFile& file, const std::string& name) {
+    const SaveResult saved = save_record(file, name, /*absent_is_expected=*/true);
     if (saved.outcome != SaveOutcome::absent || all_zero(file.record)) return saved;
     return create_record(file);
 }
 
 // Saves the seven records; returns whether every file that had to be saved was.
-bool save_all(SetupState& state, const UnreadFiles& unread, RunReport& report) {
+bool save_all(SetupState& state, const LoadedFiles& loaded, RunReport& report) {
     bool all_saved = true;
     for (const GameFile& file : save_order(state.records)) {
-        if (const auto found = unread.find(file.name); found != unread.end()) {
+        const LoadResult& load = loaded.at(file.name);
+        if (load.outcome == LoadOutcome::failed) {
             report.messages.push_back(
-                StoreError{found->second, 0, "not written, since it could not be read at start-up"}
+                StoreError{load.name, 0, "not written, since it could not be read at start-up"}
                     .message());
             all_saved = false;
             continue;
         }
         const bool deleted = file.policy == FilePolicy::deleted_by_reset && state.converse_deleted;
-        const SaveResult result = deleted ? save_deleted_converse(file) : save_record(file);
+        const SaveResult result =
+            deleted ? save_deleted_converse(file, load.name) : save_record(file, load.name);
         if (result.outcome == SaveOutcome::failed) {
             if (result.error) report.messages.push_back(result.error->message());
             all_saved = false;
@@ -146,7 +148,7 @@ void run_main_menu(Console& console, SetupState& state) {
 
 RunReport run_embsetup(Console& console, SetupState& state) {
     RunReport report{0, {}};
-    const UnreadFiles unread = load_all(state.records, report);
+    const LoadedFiles loaded = load_all(state.records, report);
 
     // Every edit in memory is one the operator completed, so a console that
     // goes away (end of input, hangup, terminate) saves like Q does.
@@ -157,7 +159,7 @@ RunReport run_embsetup(Console& console, SetupState& state) {
         closed_signal = closed.signal;
     }
 
-    const bool all_saved = save_all(state, unread, report);
+    const bool all_saved = save_all(state, loaded, report);
     if (closed_signal)
         report.messages.push_back(
             closed_by(*closed_signal) +

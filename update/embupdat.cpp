@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         report({loaded.error->file, 0, "not written, since it could not be read"});
         return 1;
     }
-    const SaveResult saved = save_record(file);
+    const SaveResult saved = save_record(file, loaded.name);
     if (saved.error) {
         std::printf("\n");
         std::fflush(stdout);

@@ -229,7 +229,7 @@ TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
         EXPECT_EQ(load_record(file).outcome, LoadOutcome::loaded) << file.name;
     }
     for (const GameFile& file : save_order(records)) {
-        EXPECT_EQ(save_record(file).outcome, SaveOutcome::saved) << file.name;
+        EXPECT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved) << file.name;
     }
     seed = 1;
     for (const auto& [name, size] : sizes)
@@ -241,6 +241,7 @@ TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
 struct SaveCase {
     const char* label;
     const char* file;
+    const char* name;  // the name the save is given, as a load would have found it
     std::function<void(const GameDir&)> prepare;
     bool absent_is_expected;
     const char* outcome;
@@ -251,11 +252,11 @@ struct SaveCase {
 // Every save writes a record whose bytes are all 0x5A.
 const std::vector<SaveCase>& save_cases() {
     static const std::vector<SaveCase> cases = {
-        {"short users.dat grows to the record's size", "users.dat",
+        {"short users.dat grows to the record's size", "users.dat", "users.dat",
          [](const GameDir& dir) { write_file(dir / "users.dat", patterned(100)); }, false, "saved",
          "",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A)); }},
-        {"long users.dat keeps its tail", "users.dat",
+        {"long users.dat keeps its tail", "users.dat", "users.dat",
          [](const GameDir& dir) { write_file(dir / "users.dat", patterned(40000)); }, false,
          "saved", "",
          [](const GameDir& dir) {
@@ -263,39 +264,51 @@ const std::vector<SaveCase>& save_cases() {
              std::fill(expected.begin(), expected.begin() + users_size, 0x5A);
              EXPECT_EQ(read_file(dir / "users.dat"), expected);
          }},
-        {"missing users.dat is not created", "users.dat", [](const GameDir&) {}, false, "failed",
-         "users.dat: No such file or directory",
+        {"missing users.dat is not created", "users.dat", "users.dat", [](const GameDir&) {}, false,
+         "failed", "users.dat: No such file or directory",
          [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
-        {"missing converse.dat, absent as expected", "converse.dat", [](const GameDir&) {}, true,
-         "absent", "",
+        {"missing converse.dat, absent as expected", "converse.dat", "converse.dat",
+         [](const GameDir&) {}, true, "absent", "",
          [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
         {"converse.dat that exists is written even when absence was expected", "converse.dat",
+         "converse.dat",
          [](const GameDir& dir) { write_file(dir / "converse.dat", patterned(840)); }, true,
          "saved", "",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A)); }},
-        {"a directory in place of users.dat", "users.dat",
+        {"a directory in place of users.dat", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, false, "failed",
          "users.dat: Is a directory",
          [](const GameDir& dir) { EXPECT_TRUE(fs::is_empty(dir / "users.dat")); }},
-        {"a directory in place of users.dat, absent as expected", "users.dat",
+        {"a directory in place of users.dat, absent as expected", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, true, "failed",
          "users.dat: Is a directory",
          [](const GameDir& dir) { EXPECT_TRUE(fs::is_directory(dir / "users.dat")); }},
-        {"users.dat a symlink to a full disk", "users.dat",
+        {"users.dat a symlink to a full disk", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); }, false,
          "failed", "users.dat: No space left on device",
          [](const GameDir& dir) {
              EXPECT_TRUE(fs::is_symlink(dir / "users.dat"));
              EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full");
          }},
-        {"USERS.DAT from DOS is written in place", "users.dat",
+        {"USERS.DAT from DOS is written in place", "users.dat", "USERS.DAT",
          [](const GameDir& dir) { write_file(dir / "USERS.DAT", patterned(users_size)); }, false,
          "saved", "",
          [](const GameDir& dir) {
              EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
              EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
          }},
-        {"clas.dat (opened read-write) is written whole", "clas.dat",
+        {"the name given is written, not a users.dat that appeared beside it", "users.dat",
+         "USERS.DAT",
+         [](const GameDir& dir) {
+             write_file(dir / "USERS.DAT", patterned(users_size));
+             write_file(dir / "users.dat", patterned(users_size, 3));
+         },
+         false, "saved", "",
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
+             EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size, 3));
+         }},
+        {"clas.dat (opened read-write) is written whole", "clas.dat", "clas.dat",
          [](const GameDir& dir) { write_file(dir / "clas.dat", patterned(155)); }, false, "saved",
          "", [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "clas.dat"), Bytes(155, 0x5A)); }},
     };
@@ -310,7 +323,7 @@ TEST(SaveRecord, EachCaseReportsAndLeavesTheDiskAsExpected) {
         Records records;
         const GameFile file = file_named(records, c.file);
         std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
-        const SaveResult result = save_record(file, c.absent_is_expected);
+        const SaveResult result = save_record(file, c.name, c.absent_is_expected);
         EXPECT_STREQ(name_of(result.outcome), c.outcome);
         EXPECT_EQ(message_of(result.error), c.message);
         c.check_disk(dir);
@@ -334,15 +347,60 @@ TEST(CreateRecord, CreatesOnlyAMissingFile) {
     EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
 }
 
-TEST(CreateRecord, NeverCreatesASecondFileBesideAnotherCase) {
+// ---------------------------------------------------------------- names
+
+// The load names the file it read; saving under that name writes that file,
+// even when an entry of the lower-case name has appeared since.
+TEST(StoreNames, TheFileSavedIsTheFileLoaded) {
+    const struct {
+        const char* label;
+        const char* on_disk;  // the entry before the load; none when empty
+        const char* loaded_as;
+    } cases[] = {
+        {"USERS.DAT from DOS", "USERS.DAT", "USERS.DAT"},
+        {"Users.Dat", "Users.Dat", "Users.Dat"},
+        {"users.dat", "users.dat", "users.dat"},
+        {"missing users.dat, created by the load", "", "users.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        if (*c.on_disk) write_file(dir / c.on_disk, patterned(users_size));
+        Records records;
+        const GameFile file = users_file(records.userbase);
+        const LoadResult loaded = load_record(file);
+        ASSERT_NE(loaded.outcome, LoadOutcome::failed) << message_of(loaded.error);
+        EXPECT_EQ(loaded.name, c.loaded_as);
+
+        if (loaded.name != "users.dat") write_file(dir / "users.dat", patterned(100, 3));
+        std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+        EXPECT_EQ(save_record(file, loaded.name).outcome, SaveOutcome::saved);
+        EXPECT_EQ(read_file(dir / c.loaded_as), Bytes(36002, 0x5A));
+        if (loaded.name != "users.dat") {
+            EXPECT_EQ(read_file(dir / "users.dat"), patterned(100, 3));
+        }
+    }
+}
+
+// converse.dat as the reset treats it: loaded as CONVERSE.DAT, deleted
+// during the run, then absent at the save and created again under the name
+// the program uses.
+TEST(StoreNames, AFileDeletedDuringTheRunComesBackUnderItsLowerCaseName) {
     GameDir dir;
-    write_file(dir / "Converse.Dat", patterned(840));
+    write_file(dir / "CONVERSE.DAT", patterned(840));
     Records records;
-    const SaveResult result = create_record(converse_file(records.converse));
-    EXPECT_EQ(result.outcome, SaveOutcome::failed);
-    EXPECT_EQ(message_of(result.error), "Converse.Dat: File exists");
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"Converse.Dat"});
-    EXPECT_EQ(read_file(dir / "Converse.Dat"), patterned(840));
+    const GameFile file = converse_file(records.converse);
+    const LoadResult loaded = load_record(file);
+    ASSERT_EQ(loaded.outcome, LoadOutcome::loaded);
+    EXPECT_EQ(loaded.name, "CONVERSE.DAT");
+    fs::remove(dir / loaded.name);
+
+    std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+    EXPECT_EQ(save_record(file, loaded.name, /*absent_is_expected=*/true).outcome,
+              SaveOutcome::absent);
+    EXPECT_EQ(create_record(file).outcome, SaveOutcome::saved);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"converse.dat"});
+    EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A));
 }
 
 // A disk that fills while a missing file is created (a file size limit stands

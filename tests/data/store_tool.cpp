@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     if ((command == "save" || command == "create") && argc == 4) {
         std::memset(file->record.data(), static_cast<int>(std::strtol(argv[3], nullptr, 0)),
                     file->record.size());
-        const SaveResult result = command == "save" ? save_record(*file) : create_record(*file);
+        const SaveResult result =
+            command == "save" ? save_record(*file, file->name) : create_record(*file);
         print_outcome(name_of(result.outcome), result.error);
         return 0;
     }

@@ -82,6 +82,13 @@ ProcessResult run_embupdat(const GameDir& dir, bool unprivileged = false) {
     return run_process(built_program("embupdat"), {}, options);
 }
 
+std::vector<std::string> entries(const GameDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
 void expect_success(const ProcessResult& run) {
     EXPECT_EQ(run.out, success_output);
     EXPECT_EQ(run.err, "");
@@ -166,8 +173,7 @@ TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
     write_file(dir / "USERS.DAT", users_fixture());
     expect_success(run_embupdat(dir));
     EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
-    EXPECT_FALSE(file_exists(dir / "users.dat"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
 }
 
 // ------------------------------------------------------------- failures
