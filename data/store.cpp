@@ -9,7 +9,9 @@
 #include "data/file_names.h"
 
 std::string StoreError::message() const {
-    return file + ": " + (detail.empty() ? std::strerror(error) : detail);
+    if (detail.empty()) return file + ": " + std::strerror(error);
+    if (error == 0) return file + ": " + detail;
+    return file + ": " + detail + ": " + std::strerror(error);
 }
 
 namespace {
@@ -64,10 +66,13 @@ std::optional<StoreError> write_and_close(int fd, const std::string& name,
 }  // namespace
 
 LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record) {
-    const std::optional<std::string> resolved = resolve_game_file(file.name);
-    if (!resolved)
+    const FileLookup found = look_up_game_file(file.name);
+    if (found.ambiguous)
         return {LoadOutcome::failed, StoreError{file.name, 0, ambiguous_name_reason}, file.name};
-    const std::string& name = *resolved;
+    if (found.unlisted_error)
+        return {LoadOutcome::failed,
+                StoreError{file.name, found.unlisted_error, unlisted_directory_reason}, file.name};
+    const std::string& name = found.name;
     int fd = open(name.c_str(), open_flags(file.load_mode) | O_CLOEXEC);
     if (fd < 0 && file.load_mode != OpenMode::read_only && (errno == EACCES || errno == EROFS))
         fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -11,10 +11,11 @@
 // What went wrong with one file: the name it was found under and the reason.
 struct StoreError {
     std::string file;
-    int error;  // an errno value; 0 with a short transfer
-    std::string detail;
+    int error;           // an errno value; 0 with a short transfer or an ambiguous name
+    std::string detail;  // the reason, or what failed, where the errno alone does not say
 
-    // "users.dat: Permission denied"
+    // "users.dat: Permission denied", or with a detail
+    // "users.dat: cannot read the directory to look for it: Permission denied"
     std::string message() const;
 };
 
@@ -32,12 +33,14 @@ struct LoadResult {
     std::string name;
 };
 
-// Loads a file into its record, under the name resolve_game_file finds. A
+// Loads a file into its record, under the name look_up_game_file finds. A
 // missing file is created under its lower-case name (O_CREAT|O_EXCL, never
 // over an existing file) after fill_new_record has prepared the record
-// (config.dat's defaults). A file that opens only for reading where the
-// first open asks for writing as well is read read-only. The record keeps
-// its content wherever nothing could be read.
+// (config.dat's defaults); where the directory cannot be listed, so that
+// another case of the name may be there unseen, nothing is created and the
+// load fails. A file that opens only for reading where the first open asks
+// for writing as well is read read-only. The record keeps its content
+// wherever nothing could be read.
 LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record = {});
 
 enum class SaveOutcome {

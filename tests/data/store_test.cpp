@@ -462,6 +462,13 @@ void make_read_only(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+// Writable and searchable, but not readable: it cannot be listed.
+void make_unlistable_dir(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write |
+                              fs::perms::others_exec);
+}
+
 void make_read_only_dir(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
@@ -567,6 +574,45 @@ const std::vector<PermissionCase>& permission_cases() {
          "failed: users.dat: Permission denied",
          nullptr,
          [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
+        {"unlistable directory: users.dat is loaded",
+         [](const GameDir& dir) { make_unlistable_dir(dir.path()); },
+         {"load", "users.dat"},
+         "loaded",
+         [] { return patterned(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"users.dat"});
+         }},
+        {"unlistable directory: USERS.DAT is found by its upper-case name",
+         [](const GameDir& dir) {
+             fs::rename(dir / "users.dat", dir / "USERS.DAT");
+             make_unlistable_dir(dir.path());
+         },
+         {"load", "users.dat"},
+         "loaded",
+         [] { return patterned(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+         }},
+        {"unlistable directory: users.dat under neither name is not created",
+         [](const GameDir& dir) {
+             fs::remove(dir / "users.dat");
+             make_unlistable_dir(dir.path());
+         },
+         {"load", "users.dat"},
+         "failed: users.dat: cannot read the directory to look for it: Permission denied",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+        {"unlistable directory: Users.Dat is beyond reach, and nothing is created beside it",
+         [](const GameDir& dir) {
+             fs::rename(dir / "users.dat", dir / "Users.Dat");
+             make_unlistable_dir(dir.path());
+         },
+         {"load", "users.dat"},
+         "failed: users.dat: cannot read the directory to look for it: Permission denied",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"Users.Dat"});
+         }},
         {"read-only directory: an existing users.dat is saved in place",
          [](const GameDir& dir) { make_read_only_dir(dir.path()); },
          {"save", "users.dat", "0x5A"},

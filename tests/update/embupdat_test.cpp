@@ -89,6 +89,13 @@ std::vector<std::string> entries(const GameDir& dir) {
     return names;
 }
 
+// Writable and searchable, but not readable: it cannot be listed.
+void make_unlistable(const fs::path& directory) {
+    fs::permissions(directory, fs::perms::owner_write | fs::perms::owner_exec |
+                                   fs::perms::group_write | fs::perms::group_exec |
+                                   fs::perms::others_write | fs::perms::others_exec);
+}
+
 void expect_success(const ProcessResult& run) {
     EXPECT_EQ(run.out, success_output);
     EXPECT_EQ(run.err, "");
@@ -176,6 +183,19 @@ TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
 }
 
+// In a directory that may be searched but not listed, USERS.DAT is still
+// found by its upper-case name and updated; no users.dat appears beside it.
+TEST(Embupdat, UpdatesUsersDatFromDosInADirectoryThatCannotBeListed) {
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    GameDir dir;
+    write_file(dir / "USERS.DAT", users_fixture());
+    dir.open_to_everyone();
+    make_unlistable(dir.path());
+    expect_success(run_embupdat(dir, /*unprivileged=*/true));
+    EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+}
+
 // ------------------------------------------------------------- failures
 
 struct FailureCase {
@@ -230,6 +250,14 @@ const std::vector<FailureCase>& failure_cases() {
          [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); },
          "embupdat: users.dat: No space left on device\n",
          [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full"); }},
+        {"a directory that cannot be listed, without users.dat", true,
+         [](const GameDir& dir) {
+             dir.open_to_everyone();
+             make_unlistable(dir.path());
+         },
+         "embupdat: users.dat: cannot read the directory to look for it: Permission denied\n"
+         "embupdat: users.dat: not written, since it could not be read\n",
+         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
     };
     return cases;
 }
