@@ -39,13 +39,16 @@ StoreError short_transfer(const std::string& name, const char* what, ssize_t don
         std::string(what) + " " + std::to_string(done) + " of " + std::to_string(size) + " bytes"};
 }
 
-// Writes the record in one write(2); a partial write counts as a failure.
+// Writes the record in one write(2) and flushes it to the disk; a partial
+// write counts as a failure. A file that cannot be synchronised at all (a
+// device such as /dev/null: EINVAL) has nothing waiting for the disk.
 std::optional<StoreError> write_record(int fd, const std::string& name,
                                        std::span<const std::byte> record) {
     const ssize_t written = write(fd, record.data(), record.size());
     if (written < 0) return error_of(name, errno);
     if (static_cast<std::size_t>(written) != record.size())
         return short_transfer(name, "short write:", written, record.size());
+    if (fdatasync(fd) != 0 && errno != EINVAL) return error_of(name, errno);
     return std::nullopt;
 }
 

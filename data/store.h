@@ -1,5 +1,7 @@
 // The whole-file record store: each data file moves between disk and its
-// record in one read or one write of the record's size.
+// record in one read or one write of the record's size. A written file is
+// flushed to the disk (fdatasync) before it is closed, so a save that
+// reports success has reached the disk; a failed flush or close fails it.
 #pragma once
 
 #include <functional>

@@ -297,6 +297,11 @@ const std::vector<SaveCase>& save_cases() {
              EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
              EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
          }},
+        {"users.dat a symlink to /dev/null, which has nothing to flush to a disk", "users.dat",
+         "users.dat",
+         [](const GameDir& dir) { fs::create_symlink("/dev/null", dir / "users.dat"); }, false,
+         "saved", "",
+         [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/null"); }},
         {"the name given is written, not a users.dat that appeared beside it", "users.dat",
          "USERS.DAT",
          [](const GameDir& dir) {
@@ -428,26 +433,71 @@ TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
         << "the failed create was not reported as a short write, or left a file";
 }
 
-// ------------------------------------------------- as an unprivileged user
+// ------------------------------------------------------ as a real process
 
-// Runs store_tool unprivileged in the directory; returns its outcome line
-// and, for a load, the record's bytes behind it.
+// store_tool's outcome line and, for a load, the record's bytes behind it.
 struct ToolRun {
     std::string outcome;
     Bytes record;
 };
 
-ToolRun run_store_tool(const GameDir& dir, const std::vector<std::string>& args) {
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.unprivileged = true;
-    const ProcessResult run = run_process(test_tool("store_tool"), args, options);
+ToolRun tool_run_of(const ProcessResult& run) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     const std::size_t end = run.out.find('\n');
     if (end == std::string::npos) return {run.out, {}};
     return {run.out.substr(0, end),
             Bytes(run.out.begin() + static_cast<long>(end) + 1, run.out.end())};
 }
+
+// Runs store_tool unprivileged in the directory.
+ToolRun run_store_tool(const GameDir& dir, const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.unprivileged = true;
+    return tool_run_of(run_process(test_tool("store_tool"), args, options));
+}
+
+// Runs store_tool in the directory with every call of one system call
+// failing as a failing disk makes it fail (EIO).
+ToolRun run_store_tool_failing(const GameDir& dir, const char* call,
+                               const std::vector<std::string>& args) {
+    std::vector<std::string> tool_args = {"--failing", call};
+    tool_args.insert(tool_args.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.directory = dir.path();
+    return tool_run_of(run_process(test_tool("store_tool"), tool_args, options));
+}
+
+// A write reaches the disk before the file is closed: a flush or a close that
+// fails is a failed save or create, and a create that fails leaves no file.
+TEST(StoreFaults, AFailedFlushOrCloseFailsTheWrite) {
+    const struct {
+        const char* call;
+        std::vector<std::string> args;
+        bool users_dat_before;
+    } cases[] = {
+        {"fdatasync", {"save", "users.dat", "0x5A"}, true},
+        {"close", {"save", "users.dat", "0x5A"}, true},
+        {"fdatasync", {"create", "users.dat", "0x5A"}, false},
+        {"close", {"create", "users.dat", "0x5A"}, false},
+        {"fdatasync", {"load", "users.dat"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " failing, " + c.args[0]);
+        GameDir dir;
+        if (c.users_dat_before) write_file(dir / "users.dat", patterned(users_size));
+        const ToolRun run = run_store_tool_failing(dir, c.call, c.args);
+        EXPECT_EQ(run.outcome, "failed: users.dat: Input/output error");
+        if (c.users_dat_before) {
+            // The write itself went through; only its way to the disk failed.
+            EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
+        } else {
+            EXPECT_EQ(entries(dir), std::vector<std::string>{}) << "a file that failed stayed";
+        }
+    }
+}
+
+// ------------------------------------------------- as an unprivileged user
 
 struct PermissionCase {
     const char* label;

@@ -75,10 +75,15 @@ Bytes after_one_pass(const Bytes& before) {
     return after;
 }
 
-ProcessResult run_embupdat(const GameDir& dir, bool unprivileged = false) {
+// With failing_flush, under the tool that makes every fdatasync fail.
+ProcessResult run_embupdat(const GameDir& dir, bool unprivileged = false,
+                           bool failing_flush = false) {
     ProcessOptions options;
     options.directory = dir.path();
     options.unprivileged = unprivileged;
+    if (failing_flush)
+        return run_process(test_tool("failing_flush_tool"), {built_program("embupdat").string()},
+                           options);
     return run_process(built_program("embupdat"), {}, options);
 }
 
@@ -200,7 +205,8 @@ TEST(Embupdat, UpdatesUsersDatFromDosInADirectoryThatCannotBeListed) {
 
 struct FailureCase {
     const char* label;
-    bool unprivileged;  // a permission case: runs without root's rights
+    bool unprivileged;   // a permission case: runs without root's rights
+    bool failing_flush;  // every fdatasync fails with EIO, as on a failing disk
     std::function<void(const GameDir&)> prepare;
     const char* err;
     std::function<void(const GameDir&)> check_disk;
@@ -212,7 +218,7 @@ void make_read_only(const fs::path& path) {
 
 const std::vector<FailureCase>& failure_cases() {
     static const std::vector<FailureCase> cases = {
-        {"read-only users.dat", true,
+        {"read-only users.dat", true, false,
          [](const GameDir& dir) {
              write_file(dir / "users.dat", users_fixture());
              dir.open_to_everyone();
@@ -220,7 +226,7 @@ const std::vector<FailureCase>& failure_cases() {
          },
          "embupdat: users.dat: Permission denied\n",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), users_fixture()); }},
-        {"unreadable users.dat", true,
+        {"unreadable users.dat", true, false,
          [](const GameDir& dir) {
              write_file(dir / "users.dat", users_fixture());
              dir.open_to_everyone();
@@ -229,7 +235,7 @@ const std::vector<FailureCase>& failure_cases() {
          "embupdat: users.dat: Permission denied\n"
          "embupdat: users.dat: not written, since it could not be read\n",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), users_fixture()); }},
-        {"read-only directory without users.dat", true,
+        {"read-only directory without users.dat", true, false,
          [](const GameDir& dir) {
              dir.open_to_everyone();
              fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
@@ -238,7 +244,7 @@ const std::vector<FailureCase>& failure_cases() {
          "embupdat: users.dat: Permission denied\n"
          "embupdat: users.dat: not written, since it could not be read\n",
          [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
-        {"a directory named users.dat", false,
+        {"a directory named users.dat", false, false,
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); },
          "embupdat: users.dat: Is a directory\n"
          "embupdat: users.dat: not written, since it could not be read\n",
@@ -246,11 +252,11 @@ const std::vector<FailureCase>& failure_cases() {
              EXPECT_TRUE(fs::is_directory(dir / "users.dat"));
              EXPECT_TRUE(fs::is_empty(dir / "users.dat"));
          }},
-        {"users.dat a symlink to a full disk", false,
+        {"users.dat a symlink to a full disk", false, false,
          [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); },
          "embupdat: users.dat: No space left on device\n",
          [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full"); }},
-        {"a directory that cannot be listed, without users.dat", true,
+        {"a directory that cannot be listed, without users.dat", true, false,
          [](const GameDir& dir) {
              dir.open_to_everyone();
              make_unlistable(dir.path());
@@ -258,6 +264,13 @@ const std::vector<FailureCase>& failure_cases() {
          "embupdat: users.dat: cannot read the directory to look for it: Permission denied\n"
          "embupdat: users.dat: not written, since it could not be read\n",
          [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+        {"the disk fails to flush users.dat", false, true,
+         [](const GameDir& dir) { write_file(dir / "users.dat", users_fixture()); },
+         "embupdat: users.dat: Input/output error\n",
+         [](const GameDir& dir) {
+             // The write itself went through; only its way to the disk failed.
+             EXPECT_EQ(read_file(dir / "users.dat"), after_one_pass(users_fixture()));
+         }},
     };
     return cases;
 }
@@ -273,7 +286,7 @@ TEST(Embupdat, ReportsEachFailureWithItsFileAndReasonAndExitsWithOne) {
         }
         GameDir dir;
         c.prepare(dir);
-        const ProcessResult run = run_embupdat(dir, c.unprivileged);
+        const ProcessResult run = run_embupdat(dir, c.unprivileged, c.failing_flush);
         EXPECT_EQ(run.out, failure_output);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.exit_status, 1);
