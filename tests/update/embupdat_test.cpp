@@ -75,16 +75,25 @@ Bytes after_one_pass(const Bytes& before) {
     return after;
 }
 
-// With failing_flush, under the tool that makes every fdatasync fail.
-ProcessResult run_embupdat(const GameDir& dir, bool unprivileged = false,
-                           bool failing_flush = false) {
+ProcessResult run_embupdat(const GameDir& dir, bool unprivileged = false) {
     ProcessOptions options;
     options.directory = dir.path();
     options.unprivileged = unprivileged;
-    if (failing_flush)
-        return run_process(test_tool("failing_flush_tool"), {built_program("embupdat").string()},
-                           options);
     return run_process(built_program("embupdat"), {}, options);
+}
+
+// embupdat started by a shell command line that redirects its streams
+// ('exec "$0" 2>&1' logs both in one): "$0" is embupdat, "$1" the tool that
+// runs a program with every fdatasync failing.
+ProcessResult run_embupdat_in_shell(const GameDir& dir, const std::string& command_line,
+                                    bool unprivileged = false) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.unprivileged = unprivileged;
+    return run_process("/bin/sh",
+                       {"-c", command_line, built_program("embupdat").string(),
+                        test_tool("failing_flush_tool").string()},
+                       options);
 }
 
 std::vector<std::string> entries(const GameDir& dir) {
@@ -201,6 +210,17 @@ TEST(Embupdat, UpdatesUsersDatFromDosInADirectoryThatCannotBeListed) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
 }
 
+// The messages could not be written: the update is done all the same, and
+// the run ends with the reason and status 1.
+TEST(Embupdat, AFullStandardOutputIsAFailure) {
+    GameDir dir;
+    write_file(dir / "users.dat", users_fixture());
+    const ProcessResult run = run_embupdat_in_shell(dir, "exec \"$0\" >/dev/full");
+    EXPECT_EQ(run.err, "embupdat: write error: No space left on device\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(read_file(dir / "users.dat"), after_one_pass(users_fixture()));
+}
+
 // ------------------------------------------------------------- failures
 
 struct FailureCase {
@@ -286,10 +306,15 @@ TEST(Embupdat, ReportsEachFailureWithItsFileAndReasonAndExitsWithOne) {
         }
         GameDir dir;
         c.prepare(dir);
-        const ProcessResult run = run_embupdat(dir, c.unprivileged, c.failing_flush);
+        const std::string program = c.failing_flush ? "exec \"$1\" \"$0\"" : "exec \"$0\"";
+        const ProcessResult run = run_embupdat_in_shell(dir, program, c.unprivileged);
         EXPECT_EQ(run.out, failure_output);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.exit_status, 1);
+        // Both streams in one log: the progress line ends before the first
+        // error, which starts a line of its own.
+        const ProcessResult logged = run_embupdat_in_shell(dir, program + " 2>&1", c.unprivileged);
+        EXPECT_EQ(logged.out, failure_output + c.err);
         c.check_disk(dir);
     }
 }
