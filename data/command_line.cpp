@@ -1,5 +1,6 @@
 #include "data/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -50,5 +51,19 @@ std::optional<int> handle_command_line(int argc, const char* const* argv,
         print_help(program);
     else
         std::printf("%s %s\n", program.name, EMBRITH_VERSION);
-    return 0;
+    return close_standard_output(program.name, 0);
+}
+
+int close_standard_output(const char* program, int status) {
+    const bool failed_before = std::ferror(stdout) != 0;
+    errno = 0;
+    const bool close_failed = std::fclose(stdout) != 0;
+    if (!failed_before && !close_failed) return status;
+    // A write that failed earlier and left nothing for the close to retry
+    // has no errno of its own any more.
+    if (close_failed && errno != 0)
+        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
+    else
+        std::fprintf(stderr, "%s: write error\n", program);
+    return 1;
 }

@@ -7,12 +7,37 @@
 #include <cerrno>
 #include <memory>
 
-std::optional<std::string> resolve_game_file(const std::string& lower_name) {
+namespace {
+
+// Whether an entry of this name is there; an lstat that fails for another
+// reason than absence counts as there, so that the open reports that reason.
+bool entry_exists(const std::string& name) {
     struct stat info;
-    if (lstat(lower_name.c_str(), &info) == 0 || errno != ENOENT) return lower_name;
+    return lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// The name as DOS writes it: ASCII letters in upper case, whatever the locale.
+std::string upper_case(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+}  // namespace
+
+FileLookup look_up_game_file(const std::string& lower_name) {
+    if (entry_exists(lower_name)) return {lower_name};
 
     std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir("."), closedir);
-    if (!directory) return lower_name;
+    if (!directory) {
+        // A directory that may be searched but not read (mode 0333): the two
+        // names a DOS copy or a Unix install would have are all that can be
+        // tried.
+        const int error = errno;
+        const std::string upper_name = upper_case(lower_name);
+        if (entry_exists(upper_name)) return {upper_name};
+        return {lower_name, false, error};
+    }
     std::string match;
     int matches = 0;
     while (const dirent* entry = readdir(directory.get())) {
@@ -21,6 +46,12 @@ std::optional<std::string> resolve_game_file(const std::string& lower_name) {
             ++matches;
         }
     }
-    if (matches > 1) return std::nullopt;
-    return matches == 1 ? match : lower_name;
+    if (matches > 1) return {lower_name, true};
+    return {matches == 1 ? match : lower_name};
+}
+
+std::optional<std::string> resolve_game_file(const std::string& lower_name) {
+    const FileLookup found = look_up_game_file(lower_name);
+    if (found.ambiguous) return std::nullopt;
+    return found.name;
 }

@@ -1,5 +1,7 @@
 // The whole-file record store: each data file moves between disk and its
-// record in one read or one write of the record's size.
+// record in one read or one write of the record's size. A written file is
+// flushed to the disk (fdatasync) before it is closed, so a save that
+// reports success has reached the disk; a failed flush or close fails it.
 #pragma once
 
 #include <functional>
@@ -11,10 +13,11 @@
 // What went wrong with one file: the name it was found under and the reason.
 struct StoreError {
     std::string file;
-    int error;  // an errno value; 0 with a short transfer
-    std::string detail;
+    int error;           // an errno value; 0 with a short transfer or an ambiguous name
+    std::string detail;  // the reason, or what failed, where the errno alone does not say
 
-    // "users.dat: Permission denied"
+    // "users.dat: Permission denied", or with a detail
+    // "users.dat: cannot read the directory to look for it: Permission denied"
     std::string message() const;
 };
 
@@ -27,13 +30,19 @@ enum class LoadOutcome {
 struct LoadResult {
     LoadOutcome outcome;
     std::optional<StoreError> error;
+    // The name the file was read or created under (USERS.DAT from DOS, say):
+    // the one to save it to.
+    std::string name;
 };
 
-// Loads a file into its record. A missing file is created (O_CREAT|O_EXCL,
-// never over an existing file) after fill_new_record has prepared the record
-// (config.dat's defaults). A file that opens only for reading where the
-// first open asks for writing as well is read read-only. The record keeps
-// its content wherever nothing could be read.
+// Loads a file into its record, under the name look_up_game_file finds. A
+// missing file is created under its lower-case name (O_CREAT|O_EXCL, never
+// over an existing file) after fill_new_record has prepared the record
+// (config.dat's defaults); where the directory cannot be listed, so that
+// another case of the name may be there unseen, nothing is created and the
+// load fails. A file that opens only for reading where the first open asks
+// for writing as well is read read-only. The record keeps its content
+// wherever nothing could be read.
 LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record = {});
 
 enum class SaveOutcome {
@@ -47,10 +56,13 @@ struct SaveResult {
     std::optional<StoreError> error;
 };
 
-// Writes the whole record over its file from the first byte: never creates,
-// never truncates. A missing file is a failure unless absent_is_expected.
-SaveResult save_record(const GameFile& file, bool absent_is_expected = false);
+// Writes the whole record over the file of that name (a load's name, not
+// looked up again) from the first byte: never creates, never truncates. A
+// missing file is a failure unless absent_is_expected.
+SaveResult save_record(const GameFile& file, const std::string& name,
+                       bool absent_is_expected = false);
 
-// Creates a missing file from its record (O_CREAT|O_EXCL): for a file that
-// the program itself deleted during the run and that must exist again.
+// Creates a missing file from its record under its lower-case name
+// (O_CREAT|O_EXCL): for a file that the program itself deleted during the
+// run and that must exist again. A create that fails takes its file away.
 SaveResult create_record(const GameFile& file);

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const LoadResult load = load_record(file);
     check(load.outcome == LoadOutcome::loaded && !load.error);
     update_pass(userbase);
-    const SaveResult save = save_record(file);
+    const SaveResult save = save_record(file, load.name);
     check(save.outcome == SaveOutcome::saved && !save.error);
 
     std::string saved;

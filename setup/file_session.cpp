@@ -13,8 +13,8 @@ bool all_zero(std::span<const std::byte> bytes) {
 
 // converse.dat after a reset deleted it: it stays absent unless the
 // conversation in memory holds something the operator typed since.
-SaveResult save_deleted_converse(const GameFile& file) {
-    const SaveResult saved = save_record(file, /*absent_is_expected=*/true);
+SaveResult save_deleted_converse(const GameFile& file, const std::string& name) {
+    const SaveResult saved = save_record(file, name, /*absent_is_expected=*/true);
     if (saved.outcome != SaveOutcome::absent || all_zero(file.record)) return saved;
     return create_record(file);
 }
@@ -29,8 +29,7 @@ FileSession::FileSession(SetupState& state) : state_(state) {
                 ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
                 : load_record(file);
         if (result.error) load_problems_.push_back(result.error->message());
-        if (result.outcome == LoadOutcome::failed)
-            unread_[file.name] = result.error ? result.error->file : file.name;
+        loaded_.emplace(file.name, result);
     }
 }
 
@@ -38,13 +37,13 @@ FileSession::FileSession(SetupState& state) : state_(state) {
 // not it could be read before.
 bool FileSession::counts_as_unread(const GameFile& file) const {
     if (file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted) return false;
-    return unread_.contains(file.name);
+    return loaded_.at(file.name).outcome == LoadOutcome::failed;
 }
 
 std::vector<std::string> FileSession::unread_files() const {
     std::vector<std::string> names;
     for (const GameFile& file : save_order(state_.records))
-        if (counts_as_unread(file)) names.push_back(unread_.at(file.name));
+        if (counts_as_unread(file)) names.push_back(loaded_.at(file.name).name);
     return names;
 }
 
@@ -57,7 +56,9 @@ bool FileSession::save_pending() {
         if (counts_as_unread(file)) continue;
         if (std::find(saved_.begin(), saved_.end(), file.name) != saved_.end()) continue;
         const bool deleted = file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted;
-        const SaveResult result = deleted ? save_deleted_converse(file) : save_record(file);
+        const std::string& name = loaded_.at(file.name).name;
+        const SaveResult result =
+            deleted ? save_deleted_converse(file, name) : save_record(file, name);
         if (result.outcome == SaveOutcome::failed) {
             failed_[file.name] = result.error ? result.error->message()
                                               : std::string(file.name) + ": could not be saved";
@@ -81,7 +82,7 @@ std::vector<std::string> FileSession::final_reports() const {
     std::vector<std::string> lines;
     for (const GameFile& file : save_order(state_.records)) {
         if (counts_as_unread(file))
-            lines.push_back(StoreError{unread_.at(file.name), 0,
+            lines.push_back(StoreError{loaded_.at(file.name).name, 0,
                                        "not written, since it could not be read at start-up"}
                                 .message());
         else if (const auto found = failed_.find(file.name); found != failed_.end())

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "data/store.h"
 #include "setup/setup_state.h"
 
 class FileSession {
@@ -36,8 +37,9 @@ class FileSession {
 
     SetupState& state_;
     std::vector<std::string> load_problems_;
-    // By the file's own name: the name it was found under.
-    std::map<std::string, std::string> unread_;
+    // By the file's own name: its load, with the name it was found under,
+    // which its save writes to.
+    std::map<std::string, LoadResult> loaded_;
     // By the file's own name: why its last save failed.
     std::map<std::string, std::string> failed_;
     std::vector<std::string> saved_;

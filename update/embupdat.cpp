@@ -8,8 +8,36 @@
 
 namespace {
 
+// Ends the progress line and hands it to standard output before the error
+// goes to standard error, so that a log of both streams reads line by line.
 void report(const StoreError& error) {
+    std::printf("\n");
+    std::fflush(stdout);
     std::fprintf(stderr, "embupdat: %s\n", error.message().c_str());
+}
+
+int update_users() {
+    static Userbase userbase{};
+    const GameFile file = users_file(userbase);
+
+    std::printf("\n\nPlease wait... Processing...");
+    std::fflush(stdout);
+    const LoadResult loaded = load_record(file);
+    // A file whose content could not be read is never written over.
+    if (loaded.outcome == LoadOutcome::failed) {
+        report(*loaded.error);
+        std::fprintf(stderr, "embupdat: %s: not written, since it could not be read\n",
+                     loaded.name.c_str());
+        return 1;
+    }
+    update_pass(userbase);
+    const SaveResult saved = save_record(file, loaded.name);
+    if (saved.error) {
+        report(*saved.error);
+        return 1;
+    }
+    std::printf("\nUpdate is finished!\n");
+    return 0;
 }
 
 }  // namespace
@@ -17,29 +45,5 @@ void report(const StoreError& error) {
 int main(int argc, char** argv) {
     if (const std::optional<int> status = handle_command_line(argc, argv, embupdat_info))
         return *status;
-    static Userbase userbase{};
-    const GameFile file = users_file(userbase);
-
-    const LoadResult loaded = load_record(file);
-    if (loaded.error) report(*loaded.error);
-
-    std::printf("\n\nPlease wait... Processing...");
-    std::fflush(stdout);
-    update_pass(userbase);
-
-    // A file whose content could not be read is never written over.
-    if (loaded.outcome == LoadOutcome::failed) {
-        std::printf("\n");
-        report({loaded.error->file, 0, "not written, since it could not be read"});
-        return 1;
-    }
-    const SaveResult saved = save_record(file);
-    if (saved.error) {
-        std::printf("\n");
-        std::fflush(stdout);
-        report(*saved.error);
-        return 1;
-    }
-    std::printf("\nUpdate is finished!\n");
-    return 0;
+    return close_standard_output("embupdat", update_users());
 }

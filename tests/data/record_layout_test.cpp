@@ -233,7 +233,7 @@ TEST(RecordLayout, AFieldSetIsSavedAtItsOffsetsAndNowhereElse) {
         const GameFile file = c.file(records);
         write_file(dir / file.name, Bytes(c.size, 0));
         c.field.set(records, c.value);
-        ASSERT_EQ(save_record(file).outcome, SaveOutcome::saved);
+        ASSERT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved);
         EXPECT_EQ(read_file(dir / file.name), fixture(c));
     }
 }
@@ -281,7 +281,7 @@ TEST(TextField, WritingKeepsToTheFieldAndTheBytesBehindTheZero) {
 
     set_field_text(records.armour.name[1], "Mace");
     set_field_text(records.armour.name[2], name35);
-    ASSERT_EQ(save_record(file).outcome, SaveOutcome::saved);
+    ASSERT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved);
 
     Bytes expected = fixture;
     put_text(expected, 30, "Mace");  // "Mace", 0, then "word of Doom" and its zero kept
@@ -308,7 +308,7 @@ TEST(TextField, AnEmptyNameMarksADeletedSlotAndKeepsTheRestOfItsBytes) {
 
     set_field_text(records.userbase.player[1], "");
     EXPECT_EQ(field_text(records.userbase.player[1]), "");
-    ASSERT_EQ(save_record(file).outcome, SaveOutcome::saved);
+    ASSERT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved);
 
     Bytes expected = fixture;
     expected[10538] = 0;

@@ -229,7 +229,7 @@ TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
         EXPECT_EQ(load_record(file).outcome, LoadOutcome::loaded) << file.name;
     }
     for (const GameFile& file : save_order(records)) {
-        EXPECT_EQ(save_record(file).outcome, SaveOutcome::saved) << file.name;
+        EXPECT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved) << file.name;
     }
     seed = 1;
     for (const auto& [name, size] : sizes)
@@ -241,6 +241,7 @@ TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
 struct SaveCase {
     const char* label;
     const char* file;
+    const char* name;  // the name the save is given, as a load would have found it
     std::function<void(const GameDir&)> prepare;
     bool absent_is_expected;
     const char* outcome;
@@ -251,11 +252,11 @@ struct SaveCase {
 // Every save writes a record whose bytes are all 0x5A.
 const std::vector<SaveCase>& save_cases() {
     static const std::vector<SaveCase> cases = {
-        {"short users.dat grows to the record's size", "users.dat",
+        {"short users.dat grows to the record's size", "users.dat", "users.dat",
          [](const GameDir& dir) { write_file(dir / "users.dat", patterned(100)); }, false, "saved",
          "",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A)); }},
-        {"long users.dat keeps its tail", "users.dat",
+        {"long users.dat keeps its tail", "users.dat", "users.dat",
          [](const GameDir& dir) { write_file(dir / "users.dat", patterned(40000)); }, false,
          "saved", "",
          [](const GameDir& dir) {
@@ -263,39 +264,56 @@ const std::vector<SaveCase>& save_cases() {
              std::fill(expected.begin(), expected.begin() + users_size, 0x5A);
              EXPECT_EQ(read_file(dir / "users.dat"), expected);
          }},
-        {"missing users.dat is not created", "users.dat", [](const GameDir&) {}, false, "failed",
-         "users.dat: No such file or directory",
+        {"missing users.dat is not created", "users.dat", "users.dat", [](const GameDir&) {}, false,
+         "failed", "users.dat: No such file or directory",
          [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
-        {"missing converse.dat, absent as expected", "converse.dat", [](const GameDir&) {}, true,
-         "absent", "",
+        {"missing converse.dat, absent as expected", "converse.dat", "converse.dat",
+         [](const GameDir&) {}, true, "absent", "",
          [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
         {"converse.dat that exists is written even when absence was expected", "converse.dat",
+         "converse.dat",
          [](const GameDir& dir) { write_file(dir / "converse.dat", patterned(840)); }, true,
          "saved", "",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A)); }},
-        {"a directory in place of users.dat", "users.dat",
+        {"a directory in place of users.dat", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, false, "failed",
          "users.dat: Is a directory",
          [](const GameDir& dir) { EXPECT_TRUE(fs::is_empty(dir / "users.dat")); }},
-        {"a directory in place of users.dat, absent as expected", "users.dat",
+        {"a directory in place of users.dat, absent as expected", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, true, "failed",
          "users.dat: Is a directory",
          [](const GameDir& dir) { EXPECT_TRUE(fs::is_directory(dir / "users.dat")); }},
-        {"users.dat a symlink to a full disk", "users.dat",
+        {"users.dat a symlink to a full disk", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); }, false,
          "failed", "users.dat: No space left on device",
          [](const GameDir& dir) {
              EXPECT_TRUE(fs::is_symlink(dir / "users.dat"));
              EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full");
          }},
-        {"USERS.DAT from DOS is written in place", "users.dat",
+        {"USERS.DAT from DOS is written in place", "users.dat", "USERS.DAT",
          [](const GameDir& dir) { write_file(dir / "USERS.DAT", patterned(users_size)); }, false,
          "saved", "",
          [](const GameDir& dir) {
              EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
              EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
          }},
-        {"clas.dat (opened read-write) is written whole", "clas.dat",
+        {"users.dat a symlink to /dev/null, which has nothing to flush to a disk", "users.dat",
+         "users.dat",
+         [](const GameDir& dir) { fs::create_symlink("/dev/null", dir / "users.dat"); }, false,
+         "saved", "",
+         [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/null"); }},
+        {"the name given is written, not a users.dat that appeared beside it", "users.dat",
+         "USERS.DAT",
+         [](const GameDir& dir) {
+             write_file(dir / "USERS.DAT", patterned(users_size));
+             write_file(dir / "users.dat", patterned(users_size, 3));
+         },
+         false, "saved", "",
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
+             EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size, 3));
+         }},
+        {"clas.dat (opened read-write) is written whole", "clas.dat", "clas.dat",
          [](const GameDir& dir) { write_file(dir / "clas.dat", patterned(155)); }, false, "saved",
          "", [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "clas.dat"), Bytes(155, 0x5A)); }},
     };
@@ -310,7 +328,7 @@ TEST(SaveRecord, EachCaseReportsAndLeavesTheDiskAsExpected) {
         Records records;
         const GameFile file = file_named(records, c.file);
         std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
-        const SaveResult result = save_record(file, c.absent_is_expected);
+        const SaveResult result = save_record(file, c.name, c.absent_is_expected);
         EXPECT_STREQ(name_of(result.outcome), c.outcome);
         EXPECT_EQ(message_of(result.error), c.message);
         c.check_disk(dir);
@@ -334,15 +352,60 @@ TEST(CreateRecord, CreatesOnlyAMissingFile) {
     EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
 }
 
-TEST(CreateRecord, NeverCreatesASecondFileBesideAnotherCase) {
+// ---------------------------------------------------------------- names
+
+// The load names the file it read; saving under that name writes that file,
+// even when an entry of the lower-case name has appeared since.
+TEST(StoreNames, TheFileSavedIsTheFileLoaded) {
+    const struct {
+        const char* label;
+        const char* on_disk;  // the entry before the load; none when empty
+        const char* loaded_as;
+    } cases[] = {
+        {"USERS.DAT from DOS", "USERS.DAT", "USERS.DAT"},
+        {"Users.Dat", "Users.Dat", "Users.Dat"},
+        {"users.dat", "users.dat", "users.dat"},
+        {"missing users.dat, created by the load", "", "users.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        if (*c.on_disk) write_file(dir / c.on_disk, patterned(users_size));
+        Records records;
+        const GameFile file = users_file(records.userbase);
+        const LoadResult loaded = load_record(file);
+        ASSERT_NE(loaded.outcome, LoadOutcome::failed) << message_of(loaded.error);
+        EXPECT_EQ(loaded.name, c.loaded_as);
+
+        if (loaded.name != "users.dat") write_file(dir / "users.dat", patterned(100, 3));
+        std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+        EXPECT_EQ(save_record(file, loaded.name).outcome, SaveOutcome::saved);
+        EXPECT_EQ(read_file(dir / c.loaded_as), Bytes(36002, 0x5A));
+        if (loaded.name != "users.dat") {
+            EXPECT_EQ(read_file(dir / "users.dat"), patterned(100, 3));
+        }
+    }
+}
+
+// converse.dat as the reset treats it: loaded as CONVERSE.DAT, deleted
+// during the run, then absent at the save and created again under the name
+// the program uses.
+TEST(StoreNames, AFileDeletedDuringTheRunComesBackUnderItsLowerCaseName) {
     GameDir dir;
-    write_file(dir / "Converse.Dat", patterned(840));
+    write_file(dir / "CONVERSE.DAT", patterned(840));
     Records records;
-    const SaveResult result = create_record(converse_file(records.converse));
-    EXPECT_EQ(result.outcome, SaveOutcome::failed);
-    EXPECT_EQ(message_of(result.error), "Converse.Dat: File exists");
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"Converse.Dat"});
-    EXPECT_EQ(read_file(dir / "Converse.Dat"), patterned(840));
+    const GameFile file = converse_file(records.converse);
+    const LoadResult loaded = load_record(file);
+    ASSERT_EQ(loaded.outcome, LoadOutcome::loaded);
+    EXPECT_EQ(loaded.name, "CONVERSE.DAT");
+    fs::remove(dir / loaded.name);
+
+    std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+    EXPECT_EQ(save_record(file, loaded.name, /*absent_is_expected=*/true).outcome,
+              SaveOutcome::absent);
+    EXPECT_EQ(create_record(file).outcome, SaveOutcome::saved);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"converse.dat"});
+    EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A));
 }
 
 // A disk that fills while a missing file is created (a file size limit stands
@@ -370,26 +433,71 @@ TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
         << "the failed create was not reported as a short write, or left a file";
 }
 
-// ------------------------------------------------- as an unprivileged user
+// ------------------------------------------------------ as a real process
 
-// Runs store_tool unprivileged in the directory; returns its outcome line
-// and, for a load, the record's bytes behind it.
+// store_tool's outcome line and, for a load, the record's bytes behind it.
 struct ToolRun {
     std::string outcome;
     Bytes record;
 };
 
-ToolRun run_store_tool(const GameDir& dir, const std::vector<std::string>& args) {
-    ProcessOptions options;
-    options.directory = dir.path();
-    options.unprivileged = true;
-    const ProcessResult run = run_process(test_tool("store_tool"), args, options);
+ToolRun tool_run_of(const ProcessResult& run) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     const std::size_t end = run.out.find('\n');
     if (end == std::string::npos) return {run.out, {}};
     return {run.out.substr(0, end),
             Bytes(run.out.begin() + static_cast<long>(end) + 1, run.out.end())};
 }
+
+// Runs store_tool unprivileged in the directory.
+ToolRun run_store_tool(const GameDir& dir, const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.unprivileged = true;
+    return tool_run_of(run_process(test_tool("store_tool"), args, options));
+}
+
+// Runs store_tool in the directory with every call of one system call
+// failing as a failing disk makes it fail (EIO).
+ToolRun run_store_tool_failing(const GameDir& dir, const char* call,
+                               const std::vector<std::string>& args) {
+    std::vector<std::string> tool_args = {"--failing", call};
+    tool_args.insert(tool_args.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.directory = dir.path();
+    return tool_run_of(run_process(test_tool("store_tool"), tool_args, options));
+}
+
+// A write reaches the disk before the file is closed: a flush or a close that
+// fails is a failed save or create, and a create that fails leaves no file.
+TEST(StoreFaults, AFailedFlushOrCloseFailsTheWrite) {
+    const struct {
+        const char* call;
+        std::vector<std::string> args;
+        bool users_dat_before;
+    } cases[] = {
+        {"fdatasync", {"save", "users.dat", "0x5A"}, true},
+        {"close", {"save", "users.dat", "0x5A"}, true},
+        {"fdatasync", {"create", "users.dat", "0x5A"}, false},
+        {"close", {"create", "users.dat", "0x5A"}, false},
+        {"fdatasync", {"load", "users.dat"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " failing, " + c.args[0]);
+        GameDir dir;
+        if (c.users_dat_before) write_file(dir / "users.dat", patterned(users_size));
+        const ToolRun run = run_store_tool_failing(dir, c.call, c.args);
+        EXPECT_EQ(run.outcome, "failed: users.dat: Input/output error");
+        if (c.users_dat_before) {
+            // The write itself went through; only its way to the disk failed.
+            EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
+        } else {
+            EXPECT_EQ(entries(dir), std::vector<std::string>{}) << "a file that failed stayed";
+        }
+    }
+}
+
+// ------------------------------------------------- as an unprivileged user
 
 struct PermissionCase {
     const char* label;
@@ -402,6 +510,13 @@ struct PermissionCase {
 
 void make_read_only(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Writable and searchable, but not readable: it cannot be listed.
+void make_unlistable_dir(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write |
+                              fs::perms::others_exec);
 }
 
 void make_read_only_dir(const fs::path& path) {
@@ -509,6 +624,45 @@ const std::vector<PermissionCase>& permission_cases() {
          "failed: users.dat: Permission denied",
          nullptr,
          [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
+        {"unlistable directory: users.dat is loaded",
+         [](const GameDir& dir) { make_unlistable_dir(dir.path()); },
+         {"load", "users.dat"},
+         "loaded",
+         [] { return patterned(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"users.dat"});
+         }},
+        {"unlistable directory: USERS.DAT is found by its upper-case name",
+         [](const GameDir& dir) {
+             fs::rename(dir / "users.dat", dir / "USERS.DAT");
+             make_unlistable_dir(dir.path());
+         },
+         {"load", "users.dat"},
+         "loaded",
+         [] { return patterned(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+         }},
+        {"unlistable directory: users.dat under neither name is not created",
+         [](const GameDir& dir) {
+             fs::remove(dir / "users.dat");
+             make_unlistable_dir(dir.path());
+         },
+         {"load", "users.dat"},
+         "failed: users.dat: cannot read the directory to look for it: Permission denied",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+        {"unlistable directory: Users.Dat is beyond reach, and nothing is created beside it",
+         [](const GameDir& dir) {
+             fs::rename(dir / "users.dat", dir / "Users.Dat");
+             make_unlistable_dir(dir.path());
+         },
+         {"load", "users.dat"},
+         "failed: users.dat: cannot read the directory to look for it: Permission denied",
+         [] { return zeros(users_size); },
+         [](const GameDir& dir) {
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"Users.Dat"});
+         }},
         {"read-only directory: an existing users.dat is saved in place",
          [](const GameDir& dir) { make_read_only_dir(dir.path()); },
          {"save", "users.dat", "0x5A"},

@@ -1,5 +1,6 @@
 // Both programs as real processes: --help, --version and a refused argument
-// answer at once, with the right stream and status, and open no file.
+// answer at once, with the right stream and status, and open no file; a
+// text that cannot be written is a failure.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,15 +69,45 @@ void check_help_text(const std::string& program) {
     }
 }
 
+// A text that cannot be written to standard output is a failure: the reason
+// on standard error and status 1.
+void check_write_errors(const std::string& program) {
+    const struct {
+        const char* option;
+        const char* redirection;
+        const char* reason;
+    } cases[] = {
+        {"--help", ">/dev/full", "No space left on device"},
+        {"--version", ">/dev/full", "No space left on device"},
+        {"--version", ">&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(program + " " + c.option + " " + c.redirection);
+        GameDir dir;
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult result =
+            run_process("/bin/sh",
+                        {"-c", std::string("exec \"$0\" \"$1\" ") + c.redirection,
+                         built_program(program).string(), c.option},
+                        options);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, program + ": write error: " + c.reason + "\n");
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "a file appeared in the working directory";
+    }
+}
+
 }  // namespace
 
 TEST(CommandLine, Embupdat) {
     check_program("embupdat");
     check_help_text("embupdat");
+    check_write_errors("embupdat");
 }
 
 TEST(CommandLine, Embsetup) {
     if (!fs::exists(built_program("embsetup"))) GTEST_SKIP() << "embsetup is not built";
     check_program("embsetup");
     check_help_text("embsetup");
+    check_write_errors("embsetup");
 }

@@ -82,6 +82,34 @@ ProcessResult run_embupdat(const GameDir& dir, bool unprivileged = false) {
     return run_process(built_program("embupdat"), {}, options);
 }
 
+// embupdat started by a shell command line that redirects its streams
+// ('exec "$0" 2>&1' logs both in one): "$0" is embupdat, "$1" the tool that
+// runs a program with every fdatasync failing.
+ProcessResult run_embupdat_in_shell(const GameDir& dir, const std::string& command_line,
+                                    bool unprivileged = false) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.unprivileged = unprivileged;
+    return run_process("/bin/sh",
+                       {"-c", command_line, built_program("embupdat").string(),
+                        test_tool("failing_flush_tool").string()},
+                       options);
+}
+
+std::vector<std::string> entries(const GameDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Writable and searchable, but not readable: it cannot be listed.
+void make_unlistable(const fs::path& directory) {
+    fs::permissions(directory, fs::perms::owner_write | fs::perms::owner_exec |
+                                   fs::perms::group_write | fs::perms::group_exec |
+                                   fs::perms::others_write | fs::perms::others_exec);
+}
+
 void expect_success(const ProcessResult& run) {
     EXPECT_EQ(run.out, success_output);
     EXPECT_EQ(run.err, "");
@@ -166,15 +194,39 @@ TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
     write_file(dir / "USERS.DAT", users_fixture());
     expect_success(run_embupdat(dir));
     EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
-    EXPECT_FALSE(file_exists(dir / "users.dat"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+}
+
+// In a directory that may be searched but not listed, USERS.DAT is still
+// found by its upper-case name and updated; no users.dat appears beside it.
+TEST(Embupdat, UpdatesUsersDatFromDosInADirectoryThatCannotBeListed) {
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    GameDir dir;
+    write_file(dir / "USERS.DAT", users_fixture());
+    dir.open_to_everyone();
+    make_unlistable(dir.path());
+    expect_success(run_embupdat(dir, /*unprivileged=*/true));
+    EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+}
+
+// The messages could not be written: the update is done all the same, and
+// the run ends with the reason and status 1.
+TEST(Embupdat, AFullStandardOutputIsAFailure) {
+    GameDir dir;
+    write_file(dir / "users.dat", users_fixture());
+    const ProcessResult run = run_embupdat_in_shell(dir, "exec \"$0\" >/dev/full");
+    EXPECT_EQ(run.err, "embupdat: write error: No space left on device\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(read_file(dir / "users.dat"), after_one_pass(users_fixture()));
 }
 
 // ------------------------------------------------------------- failures
 
 struct FailureCase {
     const char* label;
-    bool unprivileged;  // a permission case: runs without root's rights
+    bool unprivileged;   // a permission case: runs without root's rights
+    bool failing_flush;  // every fdatasync fails with EIO, as on a failing disk
     std::function<void(const GameDir&)> prepare;
     const char* err;
     std::function<void(const GameDir&)> check_disk;
@@ -186,7 +238,7 @@ void make_read_only(const fs::path& path) {
 
 const std::vector<FailureCase>& failure_cases() {
     static const std::vector<FailureCase> cases = {
-        {"read-only users.dat", true,
+        {"read-only users.dat", true, false,
          [](const GameDir& dir) {
              write_file(dir / "users.dat", users_fixture());
              dir.open_to_everyone();
@@ -194,7 +246,7 @@ const std::vector<FailureCase>& failure_cases() {
          },
          "embupdat: users.dat: Permission denied\n",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), users_fixture()); }},
-        {"unreadable users.dat", true,
+        {"unreadable users.dat", true, false,
          [](const GameDir& dir) {
              write_file(dir / "users.dat", users_fixture());
              dir.open_to_everyone();
@@ -203,7 +255,7 @@ const std::vector<FailureCase>& failure_cases() {
          "embupdat: users.dat: Permission denied\n"
          "embupdat: users.dat: not written, since it could not be read\n",
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), users_fixture()); }},
-        {"read-only directory without users.dat", true,
+        {"read-only directory without users.dat", true, false,
          [](const GameDir& dir) {
              dir.open_to_everyone();
              fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
@@ -212,7 +264,7 @@ const std::vector<FailureCase>& failure_cases() {
          "embupdat: users.dat: Permission denied\n"
          "embupdat: users.dat: not written, since it could not be read\n",
          [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
-        {"a directory named users.dat", false,
+        {"a directory named users.dat", false, false,
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); },
          "embupdat: users.dat: Is a directory\n"
          "embupdat: users.dat: not written, since it could not be read\n",
@@ -220,10 +272,25 @@ const std::vector<FailureCase>& failure_cases() {
              EXPECT_TRUE(fs::is_directory(dir / "users.dat"));
              EXPECT_TRUE(fs::is_empty(dir / "users.dat"));
          }},
-        {"users.dat a symlink to a full disk", false,
+        {"users.dat a symlink to a full disk", false, false,
          [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); },
          "embupdat: users.dat: No space left on device\n",
          [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full"); }},
+        {"a directory that cannot be listed, without users.dat", true, false,
+         [](const GameDir& dir) {
+             dir.open_to_everyone();
+             make_unlistable(dir.path());
+         },
+         "embupdat: users.dat: cannot read the directory to look for it: Permission denied\n"
+         "embupdat: users.dat: not written, since it could not be read\n",
+         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+        {"the disk fails to flush users.dat", false, true,
+         [](const GameDir& dir) { write_file(dir / "users.dat", users_fixture()); },
+         "embupdat: users.dat: Input/output error\n",
+         [](const GameDir& dir) {
+             // The write itself went through; only its way to the disk failed.
+             EXPECT_EQ(read_file(dir / "users.dat"), after_one_pass(users_fixture()));
+         }},
     };
     return cases;
 }
@@ -239,10 +306,15 @@ TEST(Embupdat, ReportsEachFailureWithItsFileAndReasonAndExitsWithOne) {
         }
         GameDir dir;
         c.prepare(dir);
-        const ProcessResult run = run_embupdat(dir, c.unprivileged);
+        const std::string program = c.failing_flush ? "exec \"$1\" \"$0\"" : "exec \"$0\"";
+        const ProcessResult run = run_embupdat_in_shell(dir, program, c.unprivileged);
         EXPECT_EQ(run.out, failure_output);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.exit_status, 1);
+        // Both streams in one log: the progress line ends before the first
+        // error, which starts a line of its own.
+        const ProcessResult logged = run_embupdat_in_shell(dir, program + " 2>&1", c.unprivileged);
+        EXPECT_EQ(logged.out, failure_output + c.err);
         c.check_disk(dir);
     }
 }
