@@ -118,3 +118,23 @@ SaveResult create_record(const GameFile& file) {
     if (error) unlink(name.c_str());
     return {error ? SaveOutcome::failed : SaveOutcome::saved, error};
 }
+
+std::optional<std::vector<std::byte>> read_file_now(const std::string& name, std::size_t size) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::vector<std::byte> bytes(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, bytes.data() + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    bytes.resize(done);
+    return bytes;
+}

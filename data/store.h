@@ -4,9 +4,11 @@
 // reports success has reached the disk; a failed flush or close fails it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/records.h"
 
@@ -61,6 +63,11 @@ struct SaveResult {
 // missing file is a failure unless absent_is_expected.
 SaveResult save_record(const GameFile& file, const std::string& name,
                        bool absent_is_expected = false);
+
+// The first size bytes that a file holds now (fewer for a shorter file),
+// read under the name its load found: for a save that must not write over
+// what another program wrote meanwhile. Empty when it cannot be read.
+std::optional<std::vector<std::byte>> read_file_now(const std::string& name, std::size_t size);
 
 // Creates a missing file from its record under its lower-case name
 // (O_CREAT|O_EXCL): for a file that the program itself deleted during the

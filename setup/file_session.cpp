@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "data/merge.h"
 #include "data/store.h"
 
 namespace {
@@ -30,6 +31,8 @@ FileSession::FileSession(SetupState& state) : state_(state) {
                 : load_record(file);
         if (result.error) load_problems_.push_back(result.error->message());
         loaded_.emplace(file.name, result);
+        as_loaded_.emplace(file.name,
+                           std::vector<std::byte>(file.record.begin(), file.record.end()));
     }
 }
 
@@ -57,6 +60,7 @@ bool FileSession::save_pending() {
         if (std::find(saved_.begin(), saved_.end(), file.name) != saved_.end()) continue;
         const bool deleted = file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted;
         const std::string& name = loaded_.at(file.name).name;
+        if (!deleted) merge_with_disk(file, name);
         const SaveResult result =
             deleted ? save_deleted_converse(file, name) : save_record(file, name);
         if (result.outcome == SaveOutcome::failed) {
@@ -70,8 +74,28 @@ bool FileSession::save_pending() {
     return failed_.empty();
 }
 
-std::vector<std::string> FileSession::failures() const {
+// What another program wrote to the file since it was loaded (the game on
+// another node) is merged into the record before it is written.
+void FileSession::merge_with_disk(const GameFile& file, const std::string& name) {
+    const std::vector<std::byte>& loaded = as_loaded_.at(file.name);
+    const auto disk = read_file_now(name, file.record.size());
+    if (!disk) return;  // the save reports why the file cannot be reached
+    std::vector<std::byte> disk_record = *disk;
+    disk_record.resize(file.record.size(), std::byte{0});  // a short file loads as zeros
+    if (disk_record == loaded) return;
+    const MergeResult merged = merge_record(loaded, file.record, *disk, file.fields);
+    std::copy_n(merged.bytes.begin(), file.record.size(), file.record.begin());
+    std::string note = name + ": changed by another program while open; merged, keeping your edits";
+    if (merged.overwritten > 0)
+        note += " (" + std::to_string(merged.overwritten) + " of its changes overwritten)";
+    merged_.emplace(file.name, note);
+}
+
+std::vector<std::string> FileSession::save_report() const {
     std::vector<std::string> lines;
+    for (const GameFile& file : save_order(state_.records))
+        if (const auto found = merged_.find(file.name); found != merged_.end())
+            lines.push_back(found->second);
     for (const GameFile& file : save_order(state_.records))
         if (const auto found = failed_.find(file.name); found != failed_.end())
             lines.push_back(found->second);
@@ -80,6 +104,9 @@ std::vector<std::string> FileSession::failures() const {
 
 std::vector<std::string> FileSession::final_reports() const {
     std::vector<std::string> lines;
+    for (const GameFile& file : save_order(state_.records))
+        if (const auto found = merged_.find(file.name); found != merged_.end())
+            lines.push_back(found->second);
     for (const GameFile& file : save_order(state_.records)) {
         if (counts_as_unread(file))
             lines.push_back(StoreError{loaded_.at(file.name).name, 0,
@@ -89,4 +116,11 @@ std::vector<std::string> FileSession::final_reports() const {
             lines.push_back(found->second);
     }
     return lines;
+}
+
+bool FileSession::all_written() const {
+    if (!failed_.empty()) return false;
+    for (const GameFile& file : save_order(state_.records))
+        if (counts_as_unread(file)) return false;
+    return true;
 }

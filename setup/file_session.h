@@ -2,6 +2,7 @@
 // at quit, and what went wrong with each.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,24 +24,37 @@ class FileSession {
     bool player_base_unread() const;
 
     // Saves every file not saved yet, but those never read. A file that
+    // another program wrote since it was loaded is merged with it field by
+    // field first: the fields this session changed keep the session's
+    // values, every other field takes what is on disk now. A file that
     // fails is tried again by the next call. True when no file failed.
     bool save_pending();
-    // Why the files that failed in the last round could not be saved, one
-    // line each, in the order of saving.
-    std::vector<std::string> failures() const;
+    // The save's report for the screen, in the order of saving: each file
+    // merged with another program's writes, then why each file that failed
+    // in the last round could not be saved, one line each.
+    std::vector<std::string> save_report() const;
     // The lines for standard error at the end, in the order of saving: each
-    // file not written since it was never read, and each failure.
+    // file merged with what another program wrote meanwhile, each file not
+    // written since it was never read, and each failure.
     std::vector<std::string> final_reports() const;
+    // Whether every file was written: none failed, none was left unread.
+    bool all_written() const;
 
   private:
     bool counts_as_unread(const GameFile& file) const;
+    void merge_with_disk(const GameFile& file, const std::string& name);
 
     SetupState& state_;
     std::vector<std::string> load_problems_;
     // By the file's own name: its load, with the name it was found under,
     // which its save writes to.
     std::map<std::string, LoadResult> loaded_;
+    // By the file's own name: its record's bytes as loaded, to tell what
+    // the session changed from what another program wrote meanwhile.
+    std::map<std::string, std::vector<std::byte>> as_loaded_;
     // By the file's own name: why its last save failed.
     std::map<std::string, std::string> failed_;
+    // By the file's own name: that it was merged with another program's writes.
+    std::map<std::string, std::string> merged_;
     std::vector<std::string> saved_;
 };

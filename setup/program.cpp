@@ -114,11 +114,11 @@ void show_load_problems(Console& console, const FileSession& files) {
     console.getch();
 }
 
-// After a save that failed: the failures, and whether to try again once
-// the operator has mended the cause (a permission, a full disk).
-bool ask_to_try_again(Console& console, const std::vector<std::string>& failures) {
+// After a save that failed: its report, and whether to try again once the
+// operator has mended the cause (a permission, a full disk).
+bool ask_to_try_again(Console& console, const std::vector<std::string>& report) {
     console.clrscr();
-    for (const std::string& failure : failures) console.printf("%s\n", failure.c_str());
+    for (const std::string& line : report) console.printf("%s\n", line.c_str());
     console.printf("\nTry again? (Y/N) ");
     const Key answer = console.getch();
     return answer == 'Y' || answer == 'y';
@@ -145,19 +145,20 @@ RunReport run_embsetup(Console& console, SetupState& state) {
     bool all_saved = files.save_pending();
     if (!closed_signal) {
         try {
-            while (!all_saved && ask_to_try_again(console, files.failures()))
+            while (!all_saved && ask_to_try_again(console, files.save_report()))
                 all_saved = files.save_pending();
         } catch (const ConsoleClosed& closed) {
             closed_signal = closed.signal;
         }
     }
 
-    const std::vector<std::string> unsaved = files.final_reports();
-    report.messages.insert(report.messages.end(), unsaved.begin(), unsaved.end());
+    const std::vector<std::string> reports = files.final_reports();
+    report.messages.insert(report.messages.end(), reports.begin(), reports.end());
+    const bool all_written = files.all_written();
     if (closed_signal)
         report.messages.push_back(
             closed_by(*closed_signal) +
-            (unsaved.empty() ? "all files saved" : "not every file could be saved"));
-    report.exit_status = unsaved.empty() ? 0 : 1;
+            (all_written ? "all files saved" : "not every file could be saved"));
+    report.exit_status = all_written ? 0 : 1;
     return report;
 }
