@@ -77,17 +77,19 @@ class FailureRows {
 // error (a read-only file system says so before it looks for the file); one
 // that stays is named with the reason. unlink, not remove: a directory of
 // that name is never taken for the game's file.
-void delete_game_file(FailureRows& failures, const char* lower_name) {
+// Returns whether the file is gone.
+bool delete_game_file(FailureRows& failures, const char* lower_name) {
     const std::optional<std::string> name = resolve_game_file(lower_name);
     if (!name) {
         failures.add(std::string("Could not delete ") + lower_name + ": " + ambiguous_name_reason);
-        return;
+        return false;
     }
-    if (unlink(name->c_str()) == 0) return;
+    if (unlink(name->c_str()) == 0) return true;
     const int error = errno;
     struct stat entry;
-    if (lstat(name->c_str(), &entry) != 0 && errno == ENOENT) return;
+    if (lstat(name->c_str(), &entry) != 0 && errno == ENOENT) return true;
     failures.add("Could not delete " + *name + ": " + std::strerror(error));
+    return false;
 }
 
 }  // namespace
@@ -117,8 +119,7 @@ void reset_player_base(Console& console, SetupState& state) {
     // next start would create it, so the editor shows what the game will
     // have; the quit recreates converse.dat only for lines typed after this.
     state.records.converse = Converse{};
-    state.converse_deleted = true;
-    delete_game_file(failures, "converse.dat");
+    state.converse_deleted = delete_game_file(failures, "converse.dat");
     delete_game_file(failures, "news.dat");
 
     console.printf("\nDone...\nPress a key...");

@@ -482,3 +482,41 @@ TEST(ResetTest, OnAReadOnlyFileSystemOnlyTheFilesThatStayAreNamed) {
     EXPECT_EQ(read_file(mount_point / "users.dat"), with_names_emptied(populated_users()));
     EXPECT_TRUE(file_exists(mount_point / "message.0"));
 }
+
+// converse.dat could not be read at start-up (here a link to nowhere, which
+// the load can neither read nor create over): the reset deletes it, and the
+// lines typed after the reset are saved without a word about the start-up.
+TEST(ResetTest, LinesTypedAfterTheResetAreSavedWhenConverseDatCouldNotBeRead) {
+    ProgramRun program;
+    fs::remove(program.dir / "converse.dat");
+    fs::create_symlink("nowhere", program.dir / "converse.dat");
+
+    // A key past the start-up notice, the reset, a line in the bar editor.
+    const RunReport report = program.run(" RYy B1after\rrQ");
+
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_EQ(report.messages, std::vector<std::string>{"converse.dat: File exists"});
+    ASSERT_FALSE(fs::is_symlink(program.dir / "converse.dat"));
+    Bytes expected(converse_size, 0);
+    put_text(expected, 0, "after");
+    EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
+}
+
+// Two case variants of converse.dat and neither exactly: the reset cannot
+// delete either, and Q writes neither nor a third file beside them.
+TEST(ResetTest, ConverseDatThatSeveralFilesMatchIsLeftAlone) {
+    ProgramRun program;
+    fs::remove(program.dir / "converse.dat");
+    write_file(program.dir / "Converse.Dat", patterned(converse_size, 8));
+    write_file(program.dir / "CONVERSE.DAT", patterned(converse_size, 9));
+    const auto files_before = snapshot(program.dir.path());
+
+    const RunReport report = program.run(" RYy B1after\rrQ");
+
+    EXPECT_EQ(report.exit_status, 1);
+    auto expected_files = files_before;
+    for (const std::string& name : game_files)
+        if (name != "converse.dat") expected_files.erase(name);
+    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
+    EXPECT_EQ(differences(snapshot(program.dir.path()), expected_files), "");
+}
