@@ -4,11 +4,14 @@
 
 #include <functional>
 #include <span>
+#include <string>
 
 #include "console/console.h"
 
-// What a key's command asks of the loop afterwards.
-enum class EditorStep { redraw, leave };
+// What a key's command asks of the loop afterwards: draw the screen again;
+// draw it again with a notice on its prompt row (the draw prints it), which
+// the next key takes away, also one that no binding names; or leave.
+enum class EditorStep { redraw, redraw_with_notice, leave };
 
 struct KeyBinding {
     Key key;
@@ -20,3 +23,7 @@ struct KeyBinding {
 // ignored: nothing is printed, nothing is drawn, the next key is read.
 void run_editor(Console& console, const std::function<void()>& draw,
                 std::span<const KeyBinding> keys);
+
+// Replaces the row of the cursor with text, the cursor behind it: a question
+// or a notice in place of the editor's prompt.
+void replace_prompt_row(Console& console, const std::string& text);

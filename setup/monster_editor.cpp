@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/entry.h"
 #include "setup/editor_keys.h"
 #include "setup/field_table.h"
 
@@ -25,6 +26,19 @@ void monster_editor(Console& console, Monsters& monsters) {
     int16_t cnt = 0;
     std::vector<KeyBinding> keys = entry_and_return_keys(counter, monster_levels - 1);
     add_stepping_keys(keys, cnt, monsters_per_level - 1, '-', '_', '+', '=');
+    // '#' goes to a level and a monster, each counted from 1 as the screen
+    // shows them; a number outside the table leaves its cursor as it was.
+    keys.push_back({'#', [&] {
+                        replace_prompt_row(console, "Go to level? ");
+                        const auto level = number_entry_int16(console);
+                        if (level && *level >= 1 && *level <= monster_levels)
+                            counter = static_cast<int16_t>(*level - 1);
+                        console.printf("Go to monster? ");
+                        const auto number = number_entry_int16(console);
+                        if (number && *number >= 1 && *number <= monsters_per_level)
+                            cnt = static_cast<int16_t>(*number - 1);
+                        return EditorStep::redraw;
+                    }});
     run_table_editor<Entry<Monsters>>(
         console, fields, {monsters, &counter, &cnt},
         [&] {

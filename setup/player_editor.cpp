@@ -1,5 +1,8 @@
 #include "setup/player_editor.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/entry.h"
@@ -72,6 +75,42 @@ constexpr Field<Shown> fields[] = {
     entry_of<&Userbase::player_basedef, Shown>("Tt", "\n\nBase's new defense strength? "),
 };
 
+// A code page 437 letter in lower case: ASCII, and the accented capitals
+// of the code page's upper half that have a small letter there.
+unsigned char folded(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+    constexpr unsigned char capitals[][2] = {{0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82},
+                                             {0x8E, 0x84}, {0x8F, 0x86}, {0x92, 0x91},
+                                             {0x99, 0x94}, {0xA5, 0xA4}};
+    for (const auto& [capital, small] : capitals)
+        if (c == capital) return small;
+    return c;
+}
+
+bool holds_without_case(std::string_view text, std::string_view part) {
+    if (part.size() > text.size()) return false;
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < part.size() && folded(static_cast<unsigned char>(text[at + i])) ==
+                                      folded(static_cast<unsigned char>(part[i])))
+            ++i;
+        if (i == part.size()) return true;
+    }
+    return false;
+}
+
+// The next slot after slot, going round from 249 to 0, whose name or handle
+// holds part without regard to case.
+std::optional<int16_t> find_player(const Userbase& user, int16_t slot, std::string_view part) {
+    for (int step = 1; step <= player_slots; ++step) {
+        const auto at = static_cast<int16_t>((slot + step) % player_slots);
+        if (holds_without_case(field_text(user.player[at]), part) ||
+            holds_without_case(field_text(user.player_handle[at]), part))
+            return at;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void player_editor(Console& console, Userbase& userbase, const PlayerTables& tables,
@@ -96,9 +135,37 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
                         if (answer == 'Y' || answer == 'y') userbase.player[counter][0] = '\0';
                         return EditorStep::redraw;
                     }});
+    // '#' shows the slot of a number, '/' the next slot whose name or handle
+    // holds a text; both ask on the prompt row.
+    keys.push_back({'#', [&] {
+                        replace_prompt_row(console, "Go to player number? ");
+                        if (const auto slot = number_entry_int16(console);
+                            slot && *slot >= 0 && *slot < player_slots)
+                            counter = *slot;
+                        return EditorStep::redraw;
+                    }});
+    std::string notice;
+    keys.push_back({'/', [&] {
+                        replace_prompt_row(console, "Find player? ");
+                        const auto part = read_line(console, sizeof userbase.player[0] - 1);
+                        if (!part || part->empty()) return EditorStep::redraw;
+                        if (const auto found = find_player(userbase, counter, *part)) {
+                            counter = *found;
+                            return EditorStep::redraw;
+                        }
+                        notice = "No player matches.";
+                        return EditorStep::redraw_with_notice;
+                    }});
     add_entry_keys(keys, counter, player_slots - 1);
     keys.push_back({'-', [] { return EditorStep::leave; }});
 
     run_editor(
-        console, [&] { draw_player_screen(console, userbase, tables, counter); }, keys);
+        console,
+        [&] {
+            draw_player_screen(console, userbase, tables, counter);
+            if (notice.empty()) return;
+            replace_prompt_row(console, notice);
+            notice.clear();
+        },
+        keys);
 }

@@ -132,3 +132,29 @@ TEST(MonsterEditor, EveryStepRedrawsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonsterEditor, GoesToALevelAndAMonsterByNumber) {
+    const struct {
+        const char* keys;  // after M
+        int level;         // as the screen counts them
+        int number;
+    } cases[] = {
+        {"#5\r3\r", 5, 3},  {"#10\r15\r", 10, 15}, {"#11\r3\r", 1, 3}, {"#0\r3\r", 1, 3},
+        {"#5\r16\r", 5, 1}, {"#5\rx\r", 5, 1},     {">#x\r2\r", 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        GameDir dir;
+        write_file(dir / "monsters.dat", monsters_fixture());
+        ScriptedConsole console(std::string("M") + c.keys);
+        console.push_end_of_input();
+        run_program(console);
+        EXPECT_EQ(console.row(3), "Current Level: " + std::to_string(c.level));
+        EXPECT_EQ(console.row(4), "Current Monster Number: " + std::to_string(c.number));
+        EXPECT_EQ(read_file(dir / "monsters.dat"), monsters_fixture());
+    }
+}
+
+}  // namespace

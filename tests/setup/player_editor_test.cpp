@@ -606,7 +606,7 @@ TEST(PlayerEditor, KeysOutsideTheTableNeitherPrintNorRedraw) {
     EditorState state;
     load_images(state, fixture_images());
     state.counter = fixture_slot;
-    ScriptedConsole console("FGUz0+HIVWXYZfghiuvwxyz _=/\r");
+    ScriptedConsole console("FGUz0+HIVWXYZfghiuvwxyz _=\\\r");
     for (const Key key : {key_escape, key_up, key_function_1}) console.push_key(key);
     run_until_waiting(console, state);
 
@@ -711,3 +711,69 @@ TEST(PlayerEditor, ReopensOnSlot0WithTheChangesInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player base with a few names and handles, for finding players.
+Images players_to_find() {
+    Images images = fixture_images();
+    Bytes& users = images.users;
+    for (int slot = 0; slot < 250; ++slot) {
+        put_text(users, name.at(slot), "");
+        put_text(users, handle.at(slot), "");
+    }
+    put_text(users, name.at(3), "Alice Smith");
+    put_text(users, handle.at(3), "Ally");
+    put_text(users, name.at(10), "Bob");
+    put_text(users, handle.at(10), "MALIBU");
+    // \x82 and \x90 are the small and capital e acute of code page 437.
+    put_text(users, name.at(200), "Caf\x82 Owner");
+    return images;
+}
+
+}  // namespace
+
+TEST(PlayerEditor, GoesToASlotByNumberAndFindsPlayersByPartOfTheirNames) {
+    const struct {
+        const char* what;
+        int16_t from;
+        std::string keys;
+        int16_t shown;
+        const char* prompt_row;  // after the keys, as the editor waits
+    } cases[] = {
+        {"a number shows its slot", 7, "#200\r", 200, "What would you like to do?"},
+        {"the last slot", 7, "#249\r", 249, "What would you like to do?"},
+        {"a number past the slots", 7, "#300\r", 7, "What would you like to do?"},
+        {"a negative number", 7, "#-1\r", 7, "What would you like to do?"},
+        {"no number", 7, "#abc\r", 7, "What would you like to do?"},
+        {"Escape", 7, "#12\x1b", 7, "What would you like to do?"},
+        {"the next match after the slot shown", 5, "/ALI\r", 10, "What would you like to do?"},
+        {"going round past slot 249", 10, "/ali\r", 3, "What would you like to do?"},
+        {"the slot shown is the last tried", 3, "/smith\r", 3, "What would you like to do?"},
+        {"an accented capital", 0, "/CAF\x90\r", 200, "What would you like to do?"},
+        {"no match", 7, "/nobody\r", 7, "No player matches."},
+        {"no match, then a key outside the table", 7, "/nobody\rF", 7,
+         "What would you like to do?"},
+        {"an empty text", 7, "/\r", 7, "What would you like to do?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorState state;
+        load_images(state, players_to_find());
+        state.counter = c.from;
+        ScriptedConsole console(c.keys);
+        run_until_waiting(console, state);
+        EXPECT_EQ(state.counter, c.shown);
+        EXPECT_EQ(console.row(3), "Current Player Number: " + std::to_string(c.shown));
+        EXPECT_EQ(console.row(screen_prompt_row), c.prompt_row);
+        EXPECT_EQ(image_of(state.records.userbase), players_to_find().users);
+    }
+}
+
+TEST(PlayerEditor, AsksForTheSlotOnThePromptRow) {
+    EditorState state;
+    load_images(state, players_to_find());
+    ScriptedConsole console("#2");
+    run_until_waiting(console, state);
+    EXPECT_EQ(console.row(screen_prompt_row), "Go to player number? 2");
+}
