@@ -777,3 +777,39 @@ TEST(PlayerEditor, AsksForTheSlotOnThePromptRow) {
     run_until_waiting(console, state);
     EXPECT_EQ(console.row(screen_prompt_row), "Go to player number? 2");
 }
+
+// # and / in a real terminal, with the bytes of users.dat unchanged after Q.
+TEST(PlayerEditor, GoesAndFindsInARealTerminal) {
+    GameDir dir;
+    const Images images = players_to_find();
+    write_file(dir / "users.dat", images.users);
+    TmuxSession pane({built_program("embsetup").string()}, TmuxOptions{dir.path()});
+    ASSERT_TRUE(pane.wait_for_row(14, "What will you do?")) << pane.dump();
+    pane.send_text("p");
+    ASSERT_TRUE(pane.wait_for_row(3, "Current Player Number: 0")) << pane.dump();
+
+    const struct {
+        const char* keys;
+        const char* number_row;
+        const char* prompt_row;
+    } steps[] = {
+        {"#200\r", "Current Player Number: 200", "What would you like to do?"},
+        {"#300\r", "Current Player Number: 200", "What would you like to do?"},
+        {"/aLi\r", "Current Player Number: 3", "What would you like to do?"},
+        {"/ali\r", "Current Player Number: 10", "What would you like to do?"},
+        {"/ali\r", "Current Player Number: 3", "What would you like to do?"},
+        {"/nobody\r", "Current Player Number: 3", "No player matches."},
+        {"F", "Current Player Number: 3", "What would you like to do?"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        pane.send_text(step.keys);
+        ASSERT_TRUE(pane.wait_for_row(screen_prompt_row, step.prompt_row)) << pane.dump();
+        EXPECT_TRUE(pane.wait_for_row(3, step.number_row)) << pane.dump();
+    }
+
+    pane.send_text("-q");
+    ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+    EXPECT_EQ(pane.exit_status(), 0);
+    EXPECT_EQ(read_file(dir / "users.dat"), images.users);
+}
