@@ -66,15 +66,32 @@ std::optional<StoreError> write_and_close(int fd, const std::string& name,
     return error ? error : close_error;
 }
 
+// The failure of a look-up that leaves no name to open, if it is one.
+std::optional<LoadResult> look_up_failure(const GameFile& file, const FileLookup& found) {
+    if (found.ambiguous)
+        return LoadResult{LoadOutcome::failed, StoreError{file.name, 0, ambiguous_name_reason},
+                          file.name};
+    if (found.unlisted_error)
+        return LoadResult{LoadOutcome::failed,
+                          StoreError{file.name, found.unlisted_error, unlisted_directory_reason},
+                          file.name};
+    return std::nullopt;
+}
+
+// Reads the record from an open file in one read(2) and closes it.
+LoadResult read_and_close(int fd, const GameFile& file, const std::string& name) {
+    const ssize_t got = read(fd, file.record.data(), file.record.size());
+    const int read_error = errno;
+    std::optional<StoreError> close_error = close_file(fd, name);
+    if (got < 0) return {LoadOutcome::failed, error_of(name, read_error), name};
+    return {close_error ? LoadOutcome::failed : LoadOutcome::loaded, close_error, name};
+}
+
 }  // namespace
 
 LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record) {
     const FileLookup found = look_up_game_file(file.name);
-    if (found.ambiguous)
-        return {LoadOutcome::failed, StoreError{file.name, 0, ambiguous_name_reason}, file.name};
-    if (found.unlisted_error)
-        return {LoadOutcome::failed,
-                StoreError{file.name, found.unlisted_error, unlisted_directory_reason}, file.name};
+    if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
     const std::string& name = found.name;
     int fd = open(name.c_str(), open_flags(file.load_mode) | O_CLOEXEC);
     if (fd < 0 && file.load_mode != OpenMode::read_only && (errno == EACCES || errno == EROFS))
@@ -90,12 +107,15 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
         const SaveResult created = create_record(file);
         return {created.error ? LoadOutcome::failed : LoadOutcome::created, created.error, name};
     }
+    return read_and_close(fd, file, name);
+}
 
-    const ssize_t got = read(fd, file.record.data(), file.record.size());
-    const int read_error = errno;
-    std::optional<StoreError> close_error = close_file(fd, name);
-    if (got < 0) return {LoadOutcome::failed, error_of(name, read_error), name};
-    return {close_error ? LoadOutcome::failed : LoadOutcome::loaded, close_error, name};
+LoadResult read_record(const GameFile& file) {
+    const FileLookup found = look_up_game_file(file.name);
+    if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
+    const int fd = open(found.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {LoadOutcome::failed, error_of(found.name, errno), found.name};
+    return read_and_close(fd, file, found.name);
 }
 
 SaveResult save_record(const GameFile& file, const std::string& name, bool absent_is_expected) {

@@ -47,6 +47,11 @@ struct LoadResult {
 // wherever nothing could be read.
 LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record = {});
 
+// Reads a file into its record as load_record does, but only ever opens it
+// read-only and never creates it: for a run that shows the files and must
+// leave the directory as it found it. A missing file fails (ENOENT).
+LoadResult read_record(const GameFile& file);
+
 enum class SaveOutcome {
     saved,
     absent,  // the file does not exist and the caller said that is expected

@@ -7,6 +7,7 @@
 
 #include "console/terminal_console.h"
 #include "data/command_line.h"
+#include "setup/listing.h"
 #include "setup/program.h"
 
 namespace {
@@ -18,8 +19,11 @@ void report(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = handle_command_line(argc, argv, embsetup_info))
-        return *status;
+    const CommandLine command_line = handle_command_line(argc, argv, embsetup_info);
+    if (command_line.exit_status) return *command_line.exit_status;
+    // A listing only reads the files and prints; it needs no terminal.
+    if (command_line.list)
+        return close_standard_output("embsetup", print_listing(*command_line.list));
     // Asked before any file is opened: without a terminal nothing is loaded,
     // created or saved.
     if (const std::optional<std::string> problem = terminal_problem()) {

@@ -43,7 +43,8 @@ int update_users() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = handle_command_line(argc, argv, embupdat_info))
+    if (const std::optional<int> status =
+            handle_command_line(argc, argv, embupdat_info).exit_status)
         return *status;
     return close_standard_output("embupdat", update_users());
 }

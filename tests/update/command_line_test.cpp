@@ -1,6 +1,7 @@
 // Both programs as real processes: --help, --version and a refused argument
-// answer at once, with the right stream and status, and open no file; a
-// text that cannot be written is a failure.
+// (also a wrong use of embsetup's --list) answer at once, with the right
+// stream and status, and open no file; a text that cannot be written is a
+// failure.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +27,7 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
     const std::string hint = "Try '" + program + " --help' for more information.\n";
     const std::string version = program + " [0-9]+\\.[0-9]+\\.[0-9]+\n";
     const std::string help = "Usage: " + program + " \\[--help \\| --version\\]\n(.|\n)*";
-    return {
+    std::vector<CommandLineCase> cases = {
         {{"--version"}, 0, version, ""},
         {{"--help"}, 0, help, ""},
         {{"--version", "--help"}, 0, version, ""},
@@ -35,6 +36,47 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
         {{"--help", "users.dat"}, 2, "", program + ": unrecognized argument 'users.dat'\n" + hint},
         {{""}, 2, "", program + ": unrecognized argument ''\n" + hint},
     };
+    if (program == "embupdat") {
+        cases.push_back(
+            {{"--list", "players"}, 2, "", "embupdat: unrecognized argument '--list'\n" + hint});
+        cases.push_back(
+            {{"--format=json"}, 2, "", "embupdat: unrecognized argument '--format=json'\n" + hint});
+        return cases;
+    }
+    // embsetup's --list: each wrong use is refused before any file is
+    // opened, with the tables or formats it takes.
+    const std::string tables = " (players, monsters, weapons, armours, classes, bar or options)\n";
+    const std::string formats = " (tsv or json)\n";
+    const std::vector<CommandLineCase> list_cases = {
+        {{"--list"}, 2, "", "embsetup: option '--list' needs a table" + tables + hint},
+        {{"--list", "--format=json"},
+         2,
+         "",
+         "embsetup: option '--list' needs a table" + tables + hint},
+        {{"--list", "foo"}, 2, "", "embsetup: unknown table 'foo'" + tables + hint},
+        {{"--list=Players"}, 2, "", "embsetup: unknown table 'Players'" + tables + hint},
+        {{"--list="}, 2, "", "embsetup: unknown table ''" + tables + hint},
+        {{"--list", "users.dat"}, 2, "", "embsetup: unknown table 'users.dat'" + tables + hint},
+        {{"--format=json"}, 2, "", "embsetup: option '--format' needs '--list'\n" + hint},
+        {{"--format", "json"}, 2, "", "embsetup: option '--format' needs '--list'\n" + hint},
+        {{"--list", "bar", "--format=xml"},
+         2,
+         "",
+         "embsetup: unknown format 'xml'" + formats + hint},
+        {{"--list", "bar", "--format"},
+         2,
+         "",
+         "embsetup: option '--format' needs a format" + formats + hint},
+        {{"--list", "bar", "--list", "options"},
+         2,
+         "",
+         "embsetup: option '--list' is given twice\n" + hint},
+        {{"--list", "bar", "extra"}, 2, "", "embsetup: unrecognized argument 'extra'\n" + hint},
+        {{"--listing", "bar"}, 2, "", "embsetup: unrecognized argument '--listing'\n" + hint},
+        {{"--list", "bar", "--help"}, 0, "Usage: embsetup (.|\n)*", ""},
+    };
+    cases.insert(cases.end(), list_cases.begin(), list_cases.end());
+    return cases;
 }
 
 void check_program(const std::string& program) {
@@ -60,6 +102,10 @@ void check_help_text(const std::string& program) {
     EXPECT_NE(result.out.find("current directory"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  --help "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  --version "), std::string::npos) << result.out;
+    if (program == "embsetup") {
+        EXPECT_NE(result.out.find("  --list TABLE "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --format=FORMAT "), std::string::npos) << result.out;
+    }
     std::size_t start = 0;
     while (start < result.out.size()) {
         const std::size_t end = result.out.find('\n', start);

@@ -1,0 +1,15 @@
+// embsetup --list: one table of the game files on standard output, as
+// tab-separated values or as JSON, for a diff or a script. The files are
+// opened read-only and nothing is created, so the listing may run while the
+// game is up, or in a directory that may not be written.
+#pragma once
+
+#include "data/command_line.h"
+
+// Reads the one file that the table needs and prints its table to standard
+// output: a header row of the layout's field names, after the columns that
+// number the entries, and a row for every entry (every player slot, deleted
+// or not). Returns 0, or 1 when the file could not be read, which standard
+// error then names with the reason; nothing is printed then. Standard output
+// is left open for the caller to close.
+int print_listing(const ListRequest& request);

@@ -1,0 +1,687 @@
+// embsetup --list as a real process on files built at the layouts' offsets:
+// the exact rows of each table, the JSON read back field by field, the
+// files it opens (under strace), a read-only directory left as it was, the
+// files it cannot read and the output it cannot write.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/setup/real_run.h"
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProcessResult run_list(const GameDir& dir, const std::vector<std::string>& args,
+                       bool unprivileged = false) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.unprivileged = unprivileged;
+    return run_process(built_program("embsetup"), args, options);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "the output ends without a line break";
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The first byte that is a control character other than the tab and the
+// line break that make up the table, or -1.
+long first_control_byte(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+std::string to_string(const Bytes& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A text written without its zero byte: all n bytes of the field.
+void put_unterminated(Bytes& bytes, std::size_t offset, const std::string& text) {
+    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<long>(offset));
+}
+
+// ---------------------------------------------------------------- TSV
+
+Bytes users_fixture() {
+    Bytes users(users_size, 0);
+    put_i16(users, 0, 3);  // num_players
+    // Slot 0: every field a value of its own, so a column out of place shows.
+    put_i16(users, 2, 11);
+    put_i16(users, 502, 1);
+    put_i16(users, 1002, 1);
+    put_i16(users, 1502, -1);
+    put_i16(users, 2002, 3);
+    put_i16(users, 2502, 64);
+    put_i16(users, 3002, 58);
+    put_i16(users, 3502, 12);
+    put_i16(users, 4002, 9);
+    put_i16(users, 4502, 7);
+    put_i16(users, 5002, 4);
+    put_i16(users, 5502, 2);
+    put_i16(users, 6002, 24);
+    put_i16(users, 6502, 5);
+    put_i16(users, 7002, -6);
+    put_i16(users, 7502, 18);
+    put_i16(users, 8002, 13);
+    put_i16(users, 8502, 2);
+    put_i16(users, 9002, 2);
+    put_i16(users, 9502, 30000);
+    put_i16(users, 10002, 3);
+    put_text(users, 10502, "Caf\x82");
+    put_text(users, 19502, "Wick\tburner");
+    put_text(users, 28502, "12/18/26");
+    put_u32(users, 31502, 4000000000u);
+    put_u32(users, 32502, 340);
+    put_u32(users, 33502, 8450);
+    put_i16(users, 34502, 1);
+    put_i16(users, 35002, 40);
+    put_i16(users, 35502, 35);
+    // Slot 1: deleted, an empty name with old bytes behind its zero byte;
+    // its other fields keep their values.
+    put_text(users, 10502 + 36 + 1, "Ghost");
+    put_text(users, 19502 + 36, "Old\nHand");
+    put_i16(users, 6002 + 2, -32768);
+    put_u32(users, 32502 + 4, 77);
+    // Slot 2: a name and a handle that fill their 36 bytes, before slot 3's.
+    put_unterminated(users, 10502 + 2 * 36, "Aethelflaed the Unyielding of Wessex");
+    put_text(users, 19502 + 2 * 36, "Tab\there");
+    put_text(users, 10502 + 3 * 36, "Next");
+    // Slot 249, the last: its date fills its 12 bytes, before slot 0's gold.
+    put_text(users, 10502 + 249 * 36, "Last");
+    put_unterminated(users, 28502 + 249 * 12, "12/31/1999!!");
+    put_i16(users, 35502 + 249 * 2, 7);
+    return users;
+}
+
+Bytes monsters_fixture() {
+    Bytes monsters(monsters_size, 0);
+    const std::size_t bog_wight = 15 * 1 + 0;  // level 2, monster 1
+    put_text(monsters, 20 * bog_wight, "Bog Wight");
+    put_i16(monsters, 3000 + 2 * bog_wight, 45);
+    put_i16(monsters, 3300 + 2 * bog_wight, 12);
+    put_u32(monsters, 3600 + 4 * bog_wight, 3000000000u);
+    put_u32(monsters, 4200 + 4 * bog_wight, 250);
+    put_i16(monsters, 4800 + 2 * bog_wight, -7);
+    const std::size_t last = 15 * 9 + 14;  // level 10, monster 15
+    put_text(monsters, 20 * last, "Last One");
+    put_i16(monsters, 4800 + 2 * last, 9);
+    return monsters;
+}
+
+Bytes weapons_fixture() {
+    Bytes weapons(weapons_size, 0);
+    put_text(weapons, 0, "Hooked Bill");
+    put_i16(weapons, 600, 14);
+    put_u32(weapons, 640, 1200);
+    // The last name fills its 30 bytes, right before the first strength.
+    put_unterminated(weapons, 19 * 30, "Ancient Two-Handed Claymore!!!");
+    put_i16(weapons, 600 + 19 * 2, -1);
+    put_u32(weapons, 640 + 19 * 4, 4294967295u);
+    return weapons;
+}
+
+Bytes armour_fixture() {
+    Bytes armour(armour_size, 0);
+    put_text(armour, 0, "Eelskin Jerkin");
+    put_i16(armour, 600, 5);
+    put_u32(armour, 640, 300);
+    put_text(armour, 7 * 30, "\x01Ring\x7F");  // control bytes, shown as their glyphs
+    put_i16(armour, 600 + 7 * 2, 22);
+    put_u32(armour, 640 + 7 * 4, 900);
+    return armour;
+}
+
+Bytes clas_fixture() {
+    Bytes clas(clas_size, 0);
+    put_text(clas, 0, "Hedge Warden");
+    put_i16(clas, 75, 10);
+    put_i16(clas, 85, 8);
+    put_i16(clas, 95, 30);
+    put_i16(clas, 105, 4);
+    put_i16(clas, 115, 2);
+    put_i16(clas, 125, 1);
+    put_i16(clas, 135, 6);
+    put_i16(clas, 145, 1);
+    put_text(clas, 4 * 15, "Rune\rSinger");
+    put_i16(clas, 75 + 4 * 2, 3);
+    put_i16(clas, 145 + 4 * 2, -2);
+    return clas;
+}
+
+Bytes converse_fixture() {
+    Bytes converse(converse_size, 0);
+    put_text(converse, 0, "Ale for all!");
+    put_i16(converse, 800, 3);
+    put_text(converse, 19 * 40,
+             "\xB0\xB1\xB2 \x9B"
+             "5");
+    put_i16(converse, 800 + 19 * 2, 300);
+    return converse;
+}
+
+Bytes config_fixture() {
+    Bytes config(config_size, 0);
+    put_i16(config, 0, 15);
+    put_i16(config, 2, 250);
+    put_u32(config, 4, 0xDEADBEEFu);
+    put_text(config, 8, "Sample SysOp");
+    put_text(config, 38, "The \x84 Inn");
+    put_text(config, 68, "Tamarix");
+    put_i16(config, 88, 1);
+    put_i16(config, 90, -2);
+    put_i16(config, 92, 3);
+    put_i16(config, 94, -4);
+    put_i16(config, 96, 1);
+    return config;
+}
+
+struct TsvCase {
+    const char* table;
+    const char* file;
+    std::function<Bytes()> fixture;
+    std::size_t rows;
+    std::vector<std::pair<std::size_t, std::string>> lines;  // line number (0: header), text
+};
+
+std::vector<TsvCase> tsv_cases() {
+    const std::string users_header =
+        "slot\tnum_players\tplayer_no\tplayer_gender\tplayer_status\tplayer_armour_no\t"
+        "player_weapon_no\tplayer_maxhp\tplayer_hp\tplayer_maxmp\tplayer_mp\tplayer_fights\t"
+        "player_level\tplayer_startatt\tplayer_att\tplayer_addatt\tplayer_startdef\tplayer_def\t"
+        "player_adddef\tplayer_class\tplayer_room\tplayer_drank\tplayer_potions\tplayer\t"
+        "player_handle\tplayer_lastplayed\tplayer_bank\tplayer_hands\tplayer_exp\tplayer_base\t"
+        "player_baseatt\tplayer_basedef";
+    return {
+        {"players",
+         "users.dat",
+         users_fixture,
+         250,
+         {
+             {0, users_header},
+             {1,
+              "0\t3\t11\t1\t1\t-1\t3\t64\t58\t12\t9\t7\t4\t2\t24\t5\t-6\t18\t13\t2\t2\t30000\t3\t"
+              "Café\tWick burner\t12/18/26\t4000000000\t340\t8450\t1\t40\t35"},
+             {2,
+              "1\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-32768\t0\t0\t0\t0\t0\t0\t0\t0\t"
+              "\tOld Hand\t\t0\t77\t0\t0\t0\t0"},
+             {3,
+              "2\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t"
+              "Aethelflaed the Unyielding of Wessex\tTab here\t\t0\t0\t0\t0\t0\t0"},
+             {4,
+              "3\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t"
+              "Next\t\t\t0\t0\t0\t0\t0\t0"},
+             {250,
+              "249\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t"
+              "Last\t\t12/31/1999!!\t0\t0\t0\t0\t0\t7"},
+         }},
+        {"monsters",
+         "monsters.dat",
+         monsters_fixture,
+         150,
+         {
+             {0, "level\tmonster\tname\thp\tatt\texp\tgold\tdef"},
+             {1, "1\t1\t\t0\t0\t0\t0\t0"},
+             {16, "2\t1\tBog Wight\t45\t12\t3000000000\t250\t-7"},
+             {150, "10\t15\tLast One\t0\t0\t0\t0\t9"},
+         }},
+        {"weapons",
+         "weapons.dat",
+         weapons_fixture,
+         20,
+         {
+             {0, "weapon\tname\tstr\tprice"},
+             {1, "0\tHooked Bill\t14\t1200"},
+             {20, "19\tAncient Two-Handed Claymore!!!\t-1\t4294967295"},
+         }},
+        {"armours",
+         "armour.dat",
+         armour_fixture,
+         20,
+         {
+             {0, "armour\tname\tdef\tprice"},
+             {1, "0\tEelskin Jerkin\t5\t300"},
+             {8, "7\t☺Ring⌂\t22\t900"},
+             {20, "19\t\t0\t0"},
+         }},
+        {"classes",
+         "clas.dat",
+         clas_fixture,
+         5,
+         {
+             {0, "class\tname\tstartatt\tstartdef\tstarthp\tstartmp\tattup\tdefup\thpup\tmpup"},
+             {1, "0\tHedge Warden\t10\t8\t30\t4\t2\t1\t6\t1"},
+             {5, "4\tRune Singer\t3\t0\t0\t0\t0\t0\t0\t-2"},
+         }},
+        {"bar",
+         "converse.dat",
+         converse_fixture,
+         20,
+         {
+             {0, "line\ttext\tpl"},
+             {1, "0\tAle for all!\t3"},
+             {2, "1\t\t0"},
+             {20, "19\t░▒▓ ¢5\t300"},
+         }},
+        {"options",
+         "config.dat",
+         config_fixture,
+         1,
+         {
+             {0,
+              "ftsday\tmaxpotions\treserved\tsysname\tbbsname\tsecword\tsecwep1\tsecwep2\t"
+              "secarm1\tsecarm2\tpcboard"},
+             {1, "15\t250\t3735928559\tSample SysOp\tThe ä Inn\tTamarix\t1\t-2\t3\t-4\t1"},
+         }},
+    };
+}
+
+// Each table read from its one file, alone in the directory: the header,
+// one row per entry, the rows checked exactly, and the directory as it was.
+TEST(Listing, EachTablePrintsItsFileAsTabSeparatedRows) {
+    for (const TsvCase& c : tsv_cases()) {
+        SCOPED_TRACE(c.table);
+        GameDir dir;
+        write_file(dir / c.file, c.fixture());
+        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const ProcessResult run = run_list(dir, {"--list", c.table});
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(first_control_byte(run.out), -1);
+        const std::vector<std::string> lines = lines_of(run.out);
+        ASSERT_EQ(lines.size(), c.rows + 1);
+        for (const auto& [number, text] : c.lines) EXPECT_EQ(lines[number], text) << number;
+        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    }
+}
+
+// An option's value may follow it or be joined to it with '=', and tsv is
+// the format when none is given.
+TEST(Listing, TheOptionsTakeTheirValuesEitherWay) {
+    GameDir dir;
+    write_file(dir / "config.dat", config_fixture());
+    const ProcessResult tsv = run_list(dir, {"--list", "options"});
+    EXPECT_EQ(run_list(dir, {"--format=tsv", "--list=options"}).out, tsv.out);
+    const ProcessResult json = run_list(dir, {"--list", "options", "--format", "json"});
+    EXPECT_EQ(json.exit_status, 0);
+    EXPECT_EQ(run_list(dir, {"--list=options", "--format=json"}).out, json.out);
+    EXPECT_EQ(nlohmann::json::parse(json.out).at(0).at("bbsname"), "The ä Inn");
+    EXPECT_EQ(lines_of(tsv.out).size(), 2u);
+}
+
+// ---------------------------------------------------------------- JSON
+
+enum class Type { int16, uint32, text };
+
+// One field as man/embrith.5 lays it out: the offset of its first value and
+// the width of one; a field of a single value belongs to the whole file.
+struct LayoutField {
+    const char* name;
+    std::size_t offset;
+    Type type;
+    std::size_t width;
+    bool single = false;
+};
+
+struct Layout {
+    const char* table;
+    const char* file;
+    std::size_t size;
+    std::size_t entries;
+    std::vector<LayoutField> fields;
+};
+
+std::vector<Layout> layouts() {
+    const auto i16 = [](const char* name, std::size_t offset) {
+        return LayoutField{name, offset, Type::int16, 2};
+    };
+    const auto u32 = [](const char* name, std::size_t offset) {
+        return LayoutField{name, offset, Type::uint32, 4};
+    };
+    const auto text = [](const char* name, std::size_t offset, std::size_t n) {
+        return LayoutField{name, offset, Type::text, n};
+    };
+    return {
+        {"players",
+         "users.dat",
+         users_size,
+         250,
+         {{"num_players", 0, Type::int16, 2, true},
+          i16("player_no", 2),
+          i16("player_gender", 502),
+          i16("player_status", 1002),
+          i16("player_armour_no", 1502),
+          i16("player_weapon_no", 2002),
+          i16("player_maxhp", 2502),
+          i16("player_hp", 3002),
+          i16("player_maxmp", 3502),
+          i16("player_mp", 4002),
+          i16("player_fights", 4502),
+          i16("player_level", 5002),
+          i16("player_startatt", 5502),
+          i16("player_att", 6002),
+          i16("player_addatt", 6502),
+          i16("player_startdef", 7002),
+          i16("player_def", 7502),
+          i16("player_adddef", 8002),
+          i16("player_class", 8502),
+          i16("player_room", 9002),
+          i16("player_drank", 9502),
+          i16("player_potions", 10002),
+          text("player", 10502, 36),
+          text("player_handle", 19502, 36),
+          text("player_lastplayed", 28502, 12),
+          u32("player_bank", 31502),
+          u32("player_hands", 32502),
+          u32("player_exp", 33502),
+          i16("player_base", 34502),
+          i16("player_baseatt", 35002),
+          i16("player_basedef", 35502)}},
+        {"options",
+         "config.dat",
+         config_size,
+         1,
+         {i16("ftsday", 0), i16("maxpotions", 2), u32("reserved", 4), text("sysname", 8, 30),
+          text("bbsname", 38, 30), text("secword", 68, 20), i16("secwep1", 88), i16("secwep2", 90),
+          i16("secarm1", 92), i16("secarm2", 94), i16("pcboard", 96)}},
+        {"monsters",
+         "monsters.dat",
+         monsters_size,
+         150,
+         {text("name", 0, 20), i16("hp", 3000), i16("att", 3300), u32("exp", 3600),
+          u32("gold", 4200), i16("def", 4800)}},
+        {"weapons",
+         "weapons.dat",
+         weapons_size,
+         20,
+         {text("name", 0, 30), i16("str", 600), u32("price", 640)}},
+        {"armours",
+         "armour.dat",
+         armour_size,
+         20,
+         {text("name", 0, 30), i16("def", 600), u32("price", 640)}},
+        {"classes",
+         "clas.dat",
+         clas_size,
+         5,
+         {text("name", 0, 15), i16("startatt", 75), i16("startdef", 85), i16("starthp", 95),
+          i16("startmp", 105), i16("attup", 115), i16("defup", 125), i16("hpup", 135),
+          i16("mpup", 145)}},
+        {"bar", "converse.dat", converse_size, 20, {text("text", 0, 40), i16("pl", 800)}},
+    };
+}
+
+// The columns that number a table's rows, with their values for an entry.
+std::vector<std::pair<std::string, std::int64_t>> numbering(const std::string& table,
+                                                            std::size_t entry) {
+    const auto e = static_cast<std::int64_t>(entry);
+    if (table == "players") return {{"slot", e}};
+    if (table == "monsters") return {{"level", e / 15 + 1}, {"monster", e % 15 + 1}};
+    if (table == "weapons") return {{"weapon", e}};
+    if (table == "armours") return {{"armour", e}};
+    if (table == "classes") return {{"class", e}};
+    if (table == "bar") return {{"line", e}};
+    return {};
+}
+
+// A file whose numbers differ from byte to byte, with a text in each text
+// field: entry 0's in code page 437 with a tab, the others "t<entry>",
+// each followed by its zero byte and the pattern's bytes.
+Bytes json_fixture(const Layout& layout) {
+    Bytes bytes = patterned(layout.size, 5);
+    for (const LayoutField& field : layout.fields) {
+        if (field.type != Type::text) continue;
+        put_text(bytes, field.offset, "\x9A\xE1\tX");
+        for (std::size_t e = 1; e < layout.entries; ++e)
+            put_text(bytes, field.offset + e * field.width, "t" + std::to_string(e));
+    }
+    return bytes;
+}
+
+std::string expected_text(std::size_t entry) {
+    return entry == 0 ? "Üß X" : "t" + std::to_string(entry);
+}
+
+// Every field of every entry, parsed back from the JSON, is the fixture's
+// value at the offset the layout gives, under the layout's name, in order.
+TEST(Listing, JsonHoldsEveryFieldOfTheFixtureUnderItsLayoutName) {
+    for (const Layout& layout : layouts()) {
+        SCOPED_TRACE(layout.table);
+        GameDir dir;
+        const Bytes bytes = json_fixture(layout);
+        write_file(dir / layout.file, bytes);
+        const ProcessResult run = run_list(dir, {"--list", layout.table, "--format=json"});
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, "");
+        const auto rows = nlohmann::ordered_json::parse(run.out);
+        ASSERT_TRUE(rows.is_array());
+        ASSERT_EQ(rows.size(), layout.entries);
+        for (std::size_t e = 0; e < layout.entries; ++e) {
+            SCOPED_TRACE("entry " + std::to_string(e));
+            const nlohmann::ordered_json& row = rows[e];
+            std::vector<std::string> keys, expected_keys;
+            for (const auto& item : row.items()) keys.push_back(item.key());
+            for (const auto& [name, value] : numbering(layout.table, e)) {
+                expected_keys.push_back(name);
+                ASSERT_TRUE(row.contains(name));
+                EXPECT_EQ(row[name], value) << name;
+            }
+            for (const LayoutField& field : layout.fields) {
+                expected_keys.push_back(field.name);
+                ASSERT_TRUE(row.contains(field.name));
+                const nlohmann::ordered_json& value = row[field.name];
+                const std::size_t at = field.offset + (field.single ? 0 : e * field.width);
+                switch (field.type) {
+                    case Type::int16:
+                        ASSERT_TRUE(value.is_number_integer()) << field.name;
+                        EXPECT_EQ(value.get<std::int64_t>(), get_i16(bytes, at)) << field.name;
+                        break;
+                    case Type::uint32:
+                        ASSERT_TRUE(value.is_number_integer()) << field.name;
+                        EXPECT_EQ(value.get<std::int64_t>(), get_u32(bytes, at)) << field.name;
+                        break;
+                    case Type::text:
+                        ASSERT_TRUE(value.is_string()) << field.name;
+                        EXPECT_EQ(value.get<std::string>(), expected_text(e)) << field.name;
+                        break;
+                }
+            }
+            EXPECT_EQ(keys, expected_keys);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+// With the seven files at mode 0444 in a directory of mode 0555 (USERS.DAT
+// under its DOS name), every table is listed, and no byte, mode or entry of
+// the directory changes.
+TEST(Listing, AReadOnlyDirectoryIsListedAndLeftAsItWas) {
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    GameDir dir;
+    real_run::write_game(dir.path());
+    fs::rename(dir / "users.dat", dir / "USERS.DAT");
+    dir.open_to_everyone();
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        fs::permissions(entry.path(), static_cast<fs::perms>(0444));
+    fs::permissions(dir.path(), static_cast<fs::perms>(0555));
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    for (const Layout& layout : layouts()) {
+        for (const char* format : {"--format=tsv", "--format=json"}) {
+            SCOPED_TRACE(std::string(layout.table) + " " + format);
+            const ProcessResult run = run_list(dir, {"--list", layout.table, format}, true);
+            EXPECT_EQ(run.exit_status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_FALSE(run.out.empty());
+        }
+    }
+    EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+}
+
+// Under strace, with all seven files there: every open of the run is
+// read-only and creates nothing, and of the game's files only the table's
+// own is opened.
+TEST(Listing, OpensOnlyItsOwnFileAndOnlyForReading) {
+    ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is not installed";
+    // openat(AT_FDCWD, "users.dat", O_RDONLY|O_CLOEXEC) = 3: the call, the path, the flags.
+    const std::regex open_call(
+        R"re((open|openat|openat2|creat)\((?:AT_FDCWD, )?"([^"]*)", ([^,)]*))re");
+    for (const Layout& layout : layouts()) {
+        SCOPED_TRACE(layout.table);
+        GameDir dir;
+        real_run::write_game(dir.path());
+        ProcessOptions options;
+        options.directory = dir.path();
+        // The leak check cannot run under a tracer.
+        const ProcessResult run =
+            run_process("/usr/bin/strace",
+                        {"-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o", "strace.log",
+                         "-E", "ASAN_OPTIONS=detect_leaks=0", built_program("embsetup").string(),
+                         "--list", layout.table},
+                        options);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        std::set<std::string> game_files;
+        int opens = 0;
+        for (const std::string& line : lines_of(to_string(read_file(dir / "strace.log")))) {
+            std::smatch call;
+            if (!std::regex_search(line, call, open_call)) continue;
+            ++opens;
+            const std::string flags = call[3];
+            EXPECT_NE(call[1], "creat") << line;
+            EXPECT_NE(flags.find("O_RDONLY"), std::string::npos) << line;
+            EXPECT_EQ(flags.find("O_CREAT"), std::string::npos) << line;
+            EXPECT_EQ(flags.find("O_TRUNC"), std::string::npos) << line;
+            const std::string path = call[2];
+            if (path.find('/') == std::string::npos) game_files.insert(path);
+        }
+        EXPECT_GT(opens, 0) << "strace saw no open";
+        EXPECT_EQ(game_files, std::set<std::string>{layout.file});
+    }
+}
+
+// A file missing among the other six: named on standard error with status
+// 1, nothing printed and nothing created.
+TEST(Listing, AMissingFileIsReportedAndNotCreated) {
+    for (const Layout& layout : layouts()) {
+        SCOPED_TRACE(layout.table);
+        GameDir dir;
+        real_run::write_game(dir.path());
+        fs::remove(dir / layout.file);
+        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const ProcessResult run = run_list(dir, {"--list", layout.table});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  std::string("embsetup: ") + layout.file + ": No such file or directory\n");
+        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    }
+}
+
+// A file that cannot be read: its reason on standard error, status 1,
+// nothing printed and the directory as it was.
+TEST(Listing, AFileThatCannotBeReadIsReported) {
+    const struct {
+        const char* label;
+        bool unprivileged;
+        std::function<void(const GameDir&)> prepare;
+        bool unlistable;  // the directory may be searched but not read (mode 0333)
+        const char* err;
+    } cases[] = {
+        {"no read permission", true,
+         [](const GameDir& dir) {
+             write_file(dir / "users.dat", Bytes(users_size, 0));
+             dir.open_to_everyone();
+             fs::permissions(dir / "users.dat", fs::perms::none);
+         },
+         false, "embsetup: users.dat: Permission denied\n"},
+        {"a directory of that name", false,
+         [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, false,
+         "embsetup: users.dat: Is a directory\n"},
+        {"two case variants", false,
+         [](const GameDir& dir) {
+             write_file(dir / "USERS.DAT", Bytes(users_size, 0));
+             write_file(dir / "Users.Dat", Bytes(users_size, 0));
+         },
+         false, "embsetup: users.dat: several files match this name without regard to case\n"},
+        {"an unlistable directory without the file", true,
+         [](const GameDir& dir) {
+             write_file(dir / "config.dat", config_fixture());
+             dir.open_to_everyone();
+         },
+         true,
+         "embsetup: users.dat: cannot read the directory to look for it: Permission denied\n"},
+    };
+    const bool can_run_without_rights = can_run_unprivileged();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.unprivileged && !can_run_without_rights) {
+            ADD_FAILURE() << "cannot run a program that permissions stop here";
+            continue;
+        }
+        GameDir dir;
+        c.prepare(dir);
+        const real_run::DiskState before = real_run::snapshot(dir.path());
+        if (c.unlistable) fs::permissions(dir.path(), static_cast<fs::perms>(0333));
+        const ProcessResult run = run_list(dir, {"--list", "players"}, c.unprivileged);
+        fs::permissions(dir.path(), fs::perms::all);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    }
+}
+
+// A table that cannot be written to standard output, small or larger than
+// a buffer: the reason on standard error and status 1.
+TEST(Listing, OutputThatCannotBeWrittenIsAFailure) {
+    const struct {
+        const char* table;
+        const char* format;
+        const char* redirection;
+        const char* reason;
+    } cases[] = {
+        {"options", "--format=tsv", ">/dev/full", "No space left on device"},
+        {"players", "--format=tsv", ">/dev/full", "No space left on device"},
+        {"players", "--format=json", ">/dev/full", "No space left on device"},
+        {"options", "--format=tsv", ">&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.format + " " + c.redirection);
+        GameDir dir;
+        real_run::write_game(dir.path());
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult run =
+            run_process("/bin/sh",
+                        {"-c", std::string("exec \"$0\" --list \"$1\" \"$2\" ") + c.redirection,
+                         built_program("embsetup").string(), c.table, c.format},
+                        options);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, std::string("embsetup: write error: ") + c.reason + "\n");
+    }
+}
+
+}  // namespace
