@@ -49,25 +49,24 @@ int unknown_csi(const char* leader, const long arguments[], int count, const cha
     return 1;
 }
 
-int unknown_osc(const char* command, std::size_t length, void* user) {
-    owner(user).note_unknown("osc " + printable({command, length}));
-    return 1;
-}
+// The two callbacks that the screen falls back on; OSC and DCS strings (a
+// window title, say) never change what the screen shows. libvterm 0.2 gave
+// the fallbacks a type of their own.
+#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
+using Fallbacks = VTermStateFallbacks;
+#else
+using Fallbacks = VTermParserCallbacks;
+#endif
 
-int unknown_dcs(const char* command, std::size_t length, void* user) {
-    owner(user).note_unknown("dcs " + printable({command, length}));
-    return 1;
+const Fallbacks* unknown_sequence_callbacks() {
+    static const Fallbacks callbacks = [] {
+        Fallbacks set{};
+        set.control = unknown_control;
+        set.csi = unknown_csi;
+        return set;
+    }();
+    return &callbacks;
 }
-
-constexpr VTermParserCallbacks unknown_sequence_callbacks = {
-    .text = nullptr,
-    .control = unknown_control,
-    .escape = nullptr,
-    .csi = unknown_csi,
-    .osc = unknown_osc,
-    .dcs = unknown_dcs,
-    .resize = nullptr,
-};
 
 // Answers to the program's queries (device attributes, cursor reports) are
 // not sent back: the benchmark's programs ask none.
@@ -82,7 +81,7 @@ TerminalScreen::TerminalScreen(int columns, int rows)
     vterm_output_set_callback(terminal_, drop_output, nullptr);
     screen_ = vterm_obtain_screen(terminal_);
     vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_set_unrecognised_fallbacks(screen_, &unknown_sequence_callbacks, this);
+    vterm_screen_set_unrecognised_fallbacks(screen_, unknown_sequence_callbacks(), this);
     vterm_screen_reset(screen_, 1);
 }
 

@@ -31,7 +31,8 @@ class TerminalScreen {
     // The whole screen, one row a line, for a report of what went wrong.
     std::string dump() const;
 
-    // Control sequences that libvterm does not act on, as printable text.
+    // Controls and control sequences that libvterm does not act on, as
+    // printable text.
     const std::set<std::string>& unknown_sequences() const { return unknown_; }
     void note_unknown(std::string sequence) { unknown_.insert(std::move(sequence)); }
 
