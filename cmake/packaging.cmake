@@ -1,5 +1,6 @@
-# A Debian package of the two programs and their manual pages:
-# `cpack -G DEB` in the build folder. Its Depends come from dpkg-shlibdeps.
+# A Debian package of the two programs, their manual pages, the copyright
+# file and the changelog: `cpack -G DEB` in the build folder. Its Depends
+# come from dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME "embrith-tools")
 set(CPACK_PACKAGE_VENDOR "Embrith")
 # The project's own identity, the one its commits are made under.
