@@ -177,7 +177,7 @@ void measure_redraws() {
         "  every step <= its full redraw: %zu of %zu steps (closest %zu of %zu)   holds %s\n",
         within, count, closest_sent, closest_full, verdict(within == count));
     for (const std::string& sequence : session.screen().unknown_sequences())
-        std::printf("  note: the emulation does not know %s\n", sequence.c_str());
+        std::printf("  note: libvterm does not act on %s\n", sequence.c_str());
 }
 
 struct StartSample {

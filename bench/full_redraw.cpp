@@ -2,7 +2,7 @@
 
 #include <string>
 
-std::size_t full_redraw_bytes(const TerminalEmulator& screen) {
+std::size_t full_redraw_bytes(const TerminalScreen& screen) {
     std::string bytes = "\x1b[H\x1b[2J";
     int last_row = screen.cursor_y();
     for (int y = screen.rows() - 1; y > last_row; --y)

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/terminal_emulator.h"
+#include "bench/terminal_screen.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -50,7 +50,7 @@ class PtySession {
     // A "kB" line of /proc/<pid>/status, such as VmHWM.
     long status_kilobytes(const char* field) const;
 
-    const TerminalEmulator& screen() const { return screen_; }
+    const TerminalScreen& screen() const { return screen_; }
     // Every byte that the program has written to the terminal.
     const std::string& output() const { return output_; }
     Clock::time_point started() const { return started_; }
@@ -65,7 +65,7 @@ class PtySession {
     std::string name_;
     pid_t pid_ = -1;
     int master_ = -1;
-    TerminalEmulator screen_;
+    TerminalScreen screen_;
     std::string output_;
     Clock::time_point started_;
     Clock::time_point last_output_;

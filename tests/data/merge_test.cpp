@@ -251,7 +251,8 @@ TEST(FieldTables, TileEachFileAndHoldItsFields) {
     for (const DataFile& file : data_files) {
         SCOPED_TRACE(file.name);
         std::size_t next = 0;
-        for (const FieldArray& array : fields_of(file.name)) {
+        const std::span<const FieldArray> fields = fields_of(file.name);
+        for (const FieldArray& array : fields) {
             EXPECT_EQ(array.offset, next);
             next = array.offset + array.width * array.count;
         }

@@ -348,7 +348,7 @@ TEST_P(KeyboardTerminal, PasteIsTypedOnlyInEntries) {
 TEST_P(KeyboardTerminal, EscapeLeavesTheFieldAsItWas) {
     Embsetup embsetup(GetParam());
     const TmuxSession& pane = embsetup.pane;
-    const Bytes& armour = fixture_bytes(embsetup.files, "armour.dat");
+    const Bytes armour = fixture_bytes(embsetup.files, "armour.dat");
 
     const std::vector<std::string> editor = open_armour_editor(pane);
     EXPECT_EQ(pane.row(armour_defense_row),
