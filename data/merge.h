@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -22,14 +23,23 @@
 #include "data/userbase.h"
 #include "data/weapon.h"
 
-// count values of width bytes each, the first at offset.
+// What the values of a field are.
+enum class FieldKind { int16, uint32, text };
+
+// count values of width bytes each, the first at offset; in the tables
+// below also the field's name in the layout and what its values are.
 struct FieldArray {
     std::size_t offset;
     std::size_t width;
     std::size_t count;
+    FieldKind kind = FieldKind::int16;
+    const char* name = "";
 
     constexpr std::size_t end() const { return offset + width * count; }
-    friend constexpr bool operator==(const FieldArray&, const FieldArray&) = default;
+    // Two arrays are the same when they lie on the same bytes.
+    friend constexpr bool operator==(const FieldArray& a, const FieldArray& b) {
+        return a.offset == b.offset && a.width == b.width && a.count == b.count;
+    }
 };
 
 // Whether the arrays cover bytes 0 to size-1, one after another, each byte
@@ -47,19 +57,24 @@ constexpr bool tiles(std::span<const FieldArray> fields, std::size_t size) {
 // of all its bytes (the last extent of a char array); a number is one value
 // of its own size, whatever the rank of its array.
 template <typename Member>
-constexpr FieldArray field_array(std::size_t offset) {
+constexpr FieldArray field_array(std::size_t offset, const char* name) {
     using Element = std::remove_all_extents_t<Member>;
+    static_assert(std::is_same_v<Element, char> || std::is_same_v<Element, std::int16_t> ||
+                  std::is_same_v<Element, std::uint32_t>);
     constexpr std::size_t width = [] {
         if constexpr (std::is_same_v<Element, char> && std::rank_v < Member >> 0)
             return std::extent_v<Member, std::rank_v<Member> - 1>;
         else
             return sizeof(Element);
     }();
-    return {offset, width, sizeof(Member) / width};
+    constexpr FieldKind kind = std::is_same_v<Element, char>           ? FieldKind::text
+                               : std::is_same_v<Element, std::int16_t> ? FieldKind::int16
+                                                                       : FieldKind::uint32;
+    return {offset, width, sizeof(Member) / width, kind, name};
 }
 
 #define EMBRITH_FIELD(Record, member) \
-    field_array<decltype(Record::member)>(offsetof(Record, member))
+    field_array<decltype(Record::member)>(offsetof(Record, member), #member)
 
 inline constexpr std::array userbase_fields = {
     EMBRITH_FIELD(Userbase, num_players),
