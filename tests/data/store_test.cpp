@@ -44,14 +44,6 @@ GameFile file_named(Records& records, const std::string& name) {
     throw std::invalid_argument("no game file " + name);
 }
 
-std::vector<std::string> entries(const GameDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // ---------------------------------------------------------------- load
 
 struct LoadCase {
@@ -143,7 +135,7 @@ const std::vector<LoadCase>& load_cases() {
          [](const GameDir& dir) { write_file(dir / "USERS.DAT", patterned(users_size)); }, "loaded",
          "", [] { return patterned(users_size); },
          [](const GameDir& dir) {
-             EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
              EXPECT_EQ(read_file(dir / "USERS.DAT"), patterned(users_size));
          }},
         {"two names that match users.dat without regard to case: neither is taken, none created",
@@ -155,7 +147,8 @@ const std::vector<LoadCase>& load_cases() {
          "failed", "users.dat: several files match this name without regard to case",
          [] { return zeros(users_size); },
          [](const GameDir& dir) {
-             EXPECT_EQ(entries(dir), (std::vector<std::string>{"USERS.DAT", "Users.Dat"}));
+             EXPECT_EQ(entry_names(dir.path()),
+                       (std::vector<std::string>{"USERS.DAT", "Users.Dat"}));
              EXPECT_EQ(read_file(dir / "USERS.DAT"), patterned(users_size));
          }},
     };
@@ -266,10 +259,14 @@ const std::vector<SaveCase>& save_cases() {
          }},
         {"missing users.dat is not created", "users.dat", "users.dat", [](const GameDir&) {}, false,
          "failed", "users.dat: No such file or directory",
-         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+         [](const GameDir& dir) {
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{});
+         }},
         {"missing converse.dat, absent as expected", "converse.dat", "converse.dat",
          [](const GameDir&) {}, true, "absent", "",
-         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+         [](const GameDir& dir) {
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{});
+         }},
         {"converse.dat that exists is written even when absence was expected", "converse.dat",
          "converse.dat",
          [](const GameDir& dir) { write_file(dir / "converse.dat", patterned(840)); }, true,
@@ -294,7 +291,7 @@ const std::vector<SaveCase>& save_cases() {
          [](const GameDir& dir) { write_file(dir / "USERS.DAT", patterned(users_size)); }, false,
          "saved", "",
          [](const GameDir& dir) {
-             EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
              EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
          }},
         {"users.dat a symlink to /dev/null, which has nothing to flush to a disk", "users.dat",
@@ -404,7 +401,7 @@ TEST(StoreNames, AFileDeletedDuringTheRunComesBackUnderItsLowerCaseName) {
     EXPECT_EQ(save_record(file, loaded.name, /*absent_is_expected=*/true).outcome,
               SaveOutcome::absent);
     EXPECT_EQ(create_record(file).outcome, SaveOutcome::saved);
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"converse.dat"});
+    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"converse.dat"});
     EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A));
 }
 
@@ -492,7 +489,8 @@ TEST(StoreFaults, AFailedFlushOrCloseFailsTheWrite) {
             // The write itself went through; only its way to the disk failed.
             EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
         } else {
-            EXPECT_EQ(entries(dir), std::vector<std::string>{}) << "a file that failed stayed";
+            EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{})
+                << "a file that failed stayed";
         }
     }
 }
@@ -630,7 +628,7 @@ const std::vector<PermissionCase>& permission_cases() {
          "loaded",
          [] { return patterned(users_size); },
          [](const GameDir& dir) {
-             EXPECT_EQ(entries(dir), std::vector<std::string>{"users.dat"});
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
          }},
         {"unlistable directory: USERS.DAT is found by its upper-case name",
          [](const GameDir& dir) {
@@ -641,7 +639,7 @@ const std::vector<PermissionCase>& permission_cases() {
          "loaded",
          [] { return patterned(users_size); },
          [](const GameDir& dir) {
-             EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
          }},
         {"unlistable directory: users.dat under neither name is not created",
          [](const GameDir& dir) {
@@ -651,7 +649,9 @@ const std::vector<PermissionCase>& permission_cases() {
          {"load", "users.dat"},
          "failed: users.dat: cannot read the directory to look for it: Permission denied",
          [] { return zeros(users_size); },
-         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+         [](const GameDir& dir) {
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{});
+         }},
         {"unlistable directory: Users.Dat is beyond reach, and nothing is created beside it",
          [](const GameDir& dir) {
              fs::rename(dir / "users.dat", dir / "Users.Dat");
@@ -661,7 +661,7 @@ const std::vector<PermissionCase>& permission_cases() {
          "failed: users.dat: cannot read the directory to look for it: Permission denied",
          [] { return zeros(users_size); },
          [](const GameDir& dir) {
-             EXPECT_EQ(entries(dir), std::vector<std::string>{"Users.Dat"});
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"Users.Dat"});
          }},
         {"read-only directory: an existing users.dat is saved in place",
          [](const GameDir& dir) { make_read_only_dir(dir.path()); },

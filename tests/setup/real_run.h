@@ -108,7 +108,9 @@ inline fs::perms created_file_perms() {
 inline std::vector<std::string> embsetup_command(bool unprivileged) {
     std::vector<std::string> command;
     if (unprivileged) command = unprivileged_command();
-    command.push_back(built_program("embsetup").string());
+    command.push_back((unprivileged ? reachable_by_everyone(built_program("embsetup"))
+                                    : built_program("embsetup"))
+                          .string());
     return command;
 }
 

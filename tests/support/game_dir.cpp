@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -21,13 +22,14 @@ GameDir::GameDir() : previous_(fs::current_path()) {
 GameDir::~GameDir() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
-    // Undo any permission a test took away, so the whole tree can go.
+    // Undo any permission a test took away, so the whole tree can go: each
+    // directory before it is listed.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (auto it = fs::recursive_directory_iterator(path_, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         if (!it->is_symlink(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
 }
 
@@ -70,6 +72,25 @@ Bytes read_file(const fs::path& file) {
     if (taken_away) fs::permissions(file, *taken_away);
     if (!in) throw std::runtime_error("cannot read " + file.string());
     return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> entry_names(const fs::path& directory) {
+    // As read_file: the owner may list it for the moment.
+    std::optional<fs::perms> taken_away;
+    if (access(directory.c_str(), R_OK) != 0 && errno == EACCES) {
+        taken_away = fs::status(directory).permissions();
+        fs::permissions(directory, fs::perms::owner_read, fs::perm_options::add);
+    }
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        names.push_back(it->path().filename().string());
+    if (taken_away) fs::permissions(directory, *taken_away);
+    if (error)
+        throw std::runtime_error("cannot list " + directory.string() + ": " + error.message());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void write_file(const fs::path& file, const Bytes& bytes) {

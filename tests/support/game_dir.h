@@ -62,6 +62,9 @@ class GameDir {
 
 // The whole file, also one that the test took the read permission from.
 Bytes read_file(const std::filesystem::path& file);
+// The names in a directory, sorted, also of one that the test made
+// unlistable.
+std::vector<std::string> entry_names(const std::filesystem::path& directory);
 void write_file(const std::filesystem::path& file, const Bytes& bytes);
 bool file_exists(const std::filesystem::path& file);
 

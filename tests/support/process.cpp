@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <stdexcept>
 
 #include "tests/support/game_dir.h"
@@ -65,7 +66,8 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
                           const ProcessOptions& options) {
     std::vector<std::string> argv;
     if (options.unprivileged) argv = unprivileged_command();
-    argv.push_back(program.string());
+    argv.push_back(options.unprivileged ? reachable_by_everyone(program).string()
+                                        : program.string());
     argv.insert(argv.end(), args.begin(), args.end());
 
     int in[2], out[2], err[2];
@@ -100,6 +102,46 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
 std::vector<std::string> unprivileged_command() {
     if (geteuid() != 0) return {};
     return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
+namespace {
+
+// A folder of mode 0755 for the copies, removed when the test program ends.
+class CopiesFolder {
+  public:
+    CopiesFolder() {
+        std::string pattern = (fs::temp_directory_path() / "embrith-programs-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        fs::permissions(path_, static_cast<fs::perms>(0755));
+    }
+    ~CopiesFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    CopiesFolder(const CopiesFolder&) = delete;
+    CopiesFolder& operator=(const CopiesFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+}  // namespace
+
+fs::path reachable_by_everyone(const fs::path& program) {
+    if (geteuid() != 0) return program;
+    static const CopiesFolder folder;
+    static std::map<fs::path, fs::path> copies;
+    const auto [it, added] = copies.try_emplace(
+        program, folder.path() / std::to_string(copies.size()) / program.filename());
+    if (added) {
+        fs::create_directory(it->second.parent_path());
+        fs::permissions(it->second.parent_path(), static_cast<fs::perms>(0755));
+        fs::copy_file(program, it->second);
+        fs::permissions(it->second, static_cast<fs::perms>(0755));
+    }
+    return it->second;
 }
 
 bool can_run_unprivileged() {

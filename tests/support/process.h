@@ -30,6 +30,12 @@ ProcessResult run_process(const std::filesystem::path& program,
 // run as an ordinary user, whom permissions stop already.
 std::vector<std::string> unprivileged_command();
 
+// The program as a run without root's rights can start it: itself for an
+// ordinary user; for root, a copy in a folder that every user may enter,
+// since the build may lie where uid 65534 cannot reach (a home of mode
+// 0700). run_process takes the copy itself.
+std::filesystem::path reachable_by_everyone(const std::filesystem::path& program);
+
 // Whether a program run unprivileged is really stopped by permissions here
 // (it cannot read a file of mode 000); a test of a permission case asserts
 // this rather than passing where permissions stop nothing.

@@ -90,17 +90,15 @@ ProcessResult run_embupdat_in_shell(const GameDir& dir, const std::string& comma
     ProcessOptions options;
     options.directory = dir.path();
     options.unprivileged = unprivileged;
+    // The shell starts the programs as the user it runs as: they must be
+    // within that user's reach.
+    const auto reachable = [unprivileged](const fs::path& program) {
+        return (unprivileged ? reachable_by_everyone(program) : program).string();
+    };
     return run_process("/bin/sh",
-                       {"-c", command_line, built_program("embupdat").string(),
-                        test_tool("failing_flush_tool").string()},
+                       {"-c", command_line, reachable(built_program("embupdat")),
+                        reachable(test_tool("failing_flush_tool"))},
                        options);
-}
-
-std::vector<std::string> entries(const GameDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    return names;
 }
 
 // Writable and searchable, but not readable: it cannot be listed.
@@ -194,7 +192,7 @@ TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
     write_file(dir / "USERS.DAT", users_fixture());
     expect_success(run_embupdat(dir));
     EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
 }
 
 // In a directory that may be searched but not listed, USERS.DAT is still
@@ -207,7 +205,7 @@ TEST(Embupdat, UpdatesUsersDatFromDosInADirectoryThatCannotBeListed) {
     make_unlistable(dir.path());
     expect_success(run_embupdat(dir, /*unprivileged=*/true));
     EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"USERS.DAT"});
+    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
 }
 
 // The messages could not be written: the update is done all the same, and
@@ -283,7 +281,9 @@ const std::vector<FailureCase>& failure_cases() {
          },
          "embupdat: users.dat: cannot read the directory to look for it: Permission denied\n"
          "embupdat: users.dat: not written, since it could not be read\n",
-         [](const GameDir& dir) { EXPECT_EQ(entries(dir), std::vector<std::string>{}); }},
+         [](const GameDir& dir) {
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{});
+         }},
         {"the disk fails to flush users.dat", false, true,
          [](const GameDir& dir) { write_file(dir / "users.dat", users_fixture()); },
          "embupdat: users.dat: Input/output error\n",
