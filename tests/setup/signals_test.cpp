@@ -1,9 +1,11 @@
-// The terminal going away under a real embsetup in tmux: a hangup, a
-// terminate signal or the end of input, in the main menu, in an editor and
-// in the middle of a text entry. Each saves every edit the operator
-// completed and nothing of a half-typed line, gives the terminal back,
-// says so on standard error and ends within a deadline. A crash signal
-// gives the terminal back before the program dies by it.
+// The terminal going away under a real embsetup in tmux: a hangup, an
+// interrupt or terminate signal or the end of input, in the main menu, in
+// an editor and in the middle of a text entry. Each saves every edit the
+// operator completed and nothing of a half-typed line, gives the terminal
+// back, says so on standard error and ends within a deadline. A crash
+// signal and SIGQUIT give the terminal back before the program dies by
+// them. A stop gives it back too, and the continue takes it over again and
+// shows the same screen as before.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -73,6 +76,10 @@ const std::vector<Ending> endings = {
     {"Terminate",
      [](const TmuxSession& t) { t.signal_program(SIGTERM); },
      {"embsetup: terminated: all files saved\n"},
+     true},
+    {"Interrupt",
+     [](const TmuxSession& t) { t.signal_program(SIGINT); },
+     {"embsetup: interrupted: all files saved\n"},
      true},
     // The session killed: the terminal is closed under the program, whose
     // reads then find the end of input.
@@ -139,9 +146,13 @@ INSTANTIATE_TEST_SUITE_P(Embsetup, TerminalGoesAway,
                                     std::get<1>(info.param).name;
                          });
 
-// A crash saves nothing (memory may be corrupt) and leaves every file as it
-// was, but the terminal is given back before the signal ends the program.
-TEST(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
+class CrashSignal : public ::testing::TestWithParam<int> {};
+
+// A crash, or SIGQUIT (which asks for a core dump), saves nothing (memory
+// may be corrupt) and leaves every file as it was, but the terminal is
+// given back before the signal ends the program.
+TEST_P(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
+    const int signal_number = GetParam();
     GameDir dir;
     write_game(dir.path());
     const DiskState before = snapshot(dir.path());
@@ -156,13 +167,80 @@ TEST(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
 
     TmuxSession tmux(embsetup_command(false), {dir.path()});
     start_in_place(tmux, places[2]);
-    tmux.signal_program(SIGSEGV);
+    tmux.signal_program(signal_number);
 
     ASSERT_TRUE(tmux.wait_for_exit()) << "still running after the deadline";
-    EXPECT_EQ(tmux.exit_status(), 128 + SIGSEGV);
+    EXPECT_EQ(tmux.exit_status(), 128 + signal_number);
     EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
     expect_screen_given_back(tmux);
-    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+    DiskState after = snapshot(dir.path());
+    after.erase("core");  // where the system writes core dumps into the directory
+    EXPECT_EQ(differences(before, after), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Embsetup, CrashSignal, ::testing::Values(SIGSEGV, SIGQUIT),
+                         [](const auto& info) {
+                             return info.param == SIGSEGV ? "Segfault" : "Quit";
+                         });
+
+class StopAndContinue : public ::testing::TestWithParam<int> {};
+
+// Stopped in the middle of a text entry (SIGTSTP, as Ctrl-Z in a shell
+// sends it, or SIGSTOP, which cannot be caught), while the shell puts its
+// own terminal settings back, then continued: the program takes the
+// terminal over again, shows the same screen with the cursor where it was,
+// reads single keys again, and the entry goes on where it stood.
+TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
+    const int stop_signal = GetParam();
+    GameDir dir;
+    write_game(dir.path());
+    DiskState expected = snapshot(dir.path());
+    // The first name's terminator stays behind the shorter second one.
+    put_text(expected["config.dat"].bytes, 8, "My SysOp");
+    put_text(expected["config.dat"].bytes, 8, "Halfway");
+
+    TmuxSession tmux(embsetup_command(false), {dir.path()});
+    start_in_place(tmux, places[2]);
+    const std::vector<std::string> rows = tmux.rows();
+    const int cursor_x = tmux.cursor_x();
+    const int cursor_y = tmux.cursor_y();
+    const std::string raw_settings = tmux.terminal_settings_now();
+
+    tmux.signal_program(stop_signal);
+    if (stop_signal == SIGTSTP) {
+        // Given back while stopped: the shell's settings and screen.
+        const auto given_back = [&] {
+            return tmux.terminal_settings_now() == tmux.terminal_settings_before();
+        };
+        for (int tries = 0; tries < 500 && !given_back(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(tmux.terminal_settings_now(), tmux.terminal_settings_before());
+        expect_screen_given_back(tmux);
+    }
+    tmux.set_terminal_settings({"sane"});
+    tmux.signal_program(SIGCONT);
+
+    ASSERT_TRUE(tmux.wait_for_rows(rows)) << tmux.dump();
+    EXPECT_EQ(tmux.cursor_x(), cursor_x);
+    EXPECT_EQ(tmux.cursor_y(), cursor_y);
+    EXPECT_EQ(tmux.terminal_settings_now(), raw_settings);
+    // Raw keys again: "way" reaches the entry without an Enter, and G's
+    // screen is left by a single R.
+    tmux.send_text("way");
+    ASSERT_TRUE(tmux.wait_for_text("New name? Halfway")) << tmux.dump();
+    tmux.send_text("\rR");
+    ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump();
+    tmux.send_text("Q");
+    ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
+    EXPECT_EQ(tmux.exit_status(), 0);
+    EXPECT_EQ(tmux.error_output(), "");
+    EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
+    EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(Embsetup, StopAndContinue, ::testing::Values(SIGTSTP, SIGSTOP),
+                         [](const auto& info) {
+                             return info.param == SIGTSTP ? "TerminalStop" : "Stop";
+                         });
 
 }  // namespace

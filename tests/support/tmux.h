@@ -93,6 +93,11 @@ class TmuxSession {
     // ended (empty when the terminal had gone away).
     std::string terminal_settings_before() const;
     std::string terminal_settings_after() const;
+    // "stty -a" of the terminal now, while the program runs or is stopped.
+    std::string terminal_settings_now() const;
+    // Runs stty with settings on the terminal, as a shell does to it while
+    // the program is stopped ("sane": canonical input with echo).
+    void set_terminal_settings(const std::vector<std::string>& settings) const;
 
   private:
     std::string tmux(const std::vector<std::string>& args) const;
