@@ -28,6 +28,9 @@ struct Embsetup {
     }
 };
 
+// users.dat: player_att int16[250] at 6002.
+constexpr std::size_t player_att_offset = 6002;
+
 // Every game file with bytes of its own.
 void write_fixtures(const GameDir& dir) {
     unsigned seed = 1;
@@ -150,6 +153,38 @@ TEST(EmbsetupTerminal, RefusesToRunWithoutATerminalAndOpensNoFile) {
     EXPECT_EQ(piped.exit_status, 2);
     EXPECT_EQ(piped.err, "embsetup: standard input is not a terminal\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The terminal shrinks from 100x50 to 80x24 while the player editor's
+// strength entry is open below row 24: the rows above give way, so the
+// entry's row with its prompt is the last one, and what is typed shows
+// there and is what the file gets.
+TEST(EmbsetupTerminal, AnEntryStaysInSightWhenTheTerminalShrinks) {
+    GameDir dir;
+    TmuxSession pane({built_program("embsetup").string()}, TmuxOptions{dir.path(), 100, 50});
+    ASSERT_TRUE(pane.wait_for_row(menu_prompt_row, "What will you do?")) << pane.dump();
+    pane.send_text("P");
+    ASSERT_TRUE(pane.wait_for_row(1, "Player Editor")) << pane.dump();
+    pane.send_text("D");
+    ASSERT_TRUE(pane.wait_for_row(25, "New strength?")) << pane.dump();
+
+    pane.resize(80, 24);
+    ASSERT_TRUE(pane.wait_for_row(24, "New strength?")) << pane.dump();
+    EXPECT_EQ(pane.row(22), "What would you like to do?");
+    EXPECT_EQ(pane.cursor_y(), 24);
+    pane.send_text("12");
+    ASSERT_TRUE(pane.wait_for_row(24, "New strength? 12")) << pane.dump();
+    EXPECT_EQ(pane.cursor_x(), 17);
+    EXPECT_EQ(pane.cursor_y(), 24);
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_row_containing(10, "<D> Strength: 12")) << pane.dump();
+    pane.send_text("-");
+    ASSERT_TRUE(pane.wait_for_row(menu_prompt_row, "What will you do?")) << pane.dump();
+    pane.send_text("Q");
+    ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+    EXPECT_EQ(pane.exit_status(), 0);
+    EXPECT_EQ(read_file(dir / "users.dat"),
+              with_bytes(Bytes(users_size, 0), player_att_offset, le16(12)));
 }
 
 }  // namespace
