@@ -22,9 +22,9 @@ constexpr StandIn stand_ins[] = {
     {"xterm-kitty", "kitty-terminfo", "xterm-256color"},
 };
 
-const char* const meanwhile =
-    "start embsetup with TERM=xterm-256color meanwhile (TERM=ansi on a BBS terminal such as "
-    "SyncTERM)";
+// The terminal types to start with after a refusal.
+const std::string start_with =
+    "start embsetup with TERM=xterm-256color (TERM=ansi on a BBS terminal such as SyncTERM)";
 
 const StandIn* stand_in_for(std::string_view term) {
     for (const StandIn& stand_in : stand_ins)
@@ -101,21 +101,19 @@ std::vector<KeyDecoder::DescribedKey> described_keys() {
 }
 
 std::string missing_description(const std::string& term, const StandIn* stand_in) {
-    const char* package = stand_in ? stand_in->debian_package : "ncurses-term";
+    const std::string package =
+        stand_in ? stand_in->debian_package : "ncurses-term, which has most of them";
     return "no terminal description for TERM=" + term +
-           " is installed: install the Debian package " + package +
-           (stand_in ? "" : ", which holds most of them,") + " or " + meanwhile;
+           " is installed: install the Debian package " + package + "; meanwhile, " + start_with;
 }
 
 }  // namespace
 
 TerminalDescription read_terminal_description(const char* term, int output_fd) {
     if (term == nullptr)
-        throw std::runtime_error(std::string("TERM is not set, so the terminal type is unknown: ") +
-                                 meanwhile);
+        throw std::runtime_error("TERM is not set, so the terminal type is unknown: " + start_with);
     if (*term == '\0')
-        throw std::runtime_error(std::string("TERM is empty, so the terminal type is unknown: ") +
-                                 meanwhile);
+        throw std::runtime_error("TERM is empty, so the terminal type is unknown: " + start_with);
 
     TerminalDescription description;
     description.entry = term;
@@ -124,10 +122,9 @@ TerminalDescription read_terminal_description(const char* term, int output_fd) {
         if (stand_in == nullptr || !terminfo_load(stand_in->follows, output_fd))
             throw std::runtime_error(missing_description(term, stand_in));
         description.entry = stand_in->follows;
-        description.note = std::string("no terminal description for TERM=") + term +
-                           " is installed, so " + stand_in->follows +
-                           "'s stood in; the Debian package " + stand_in->debian_package +
-                           " holds " + term + "'s own";
+        description.note = std::string("TERM=") + term + " has no terminal description here, so " +
+                           stand_in->follows + "'s was used; the Debian package " +
+                           stand_in->debian_package + " has " + term + "'s own";
     }
 
     TerminalDrawing& drawing = description.drawing;
@@ -136,7 +133,7 @@ TerminalDescription read_terminal_description(const char* term, int output_fd) {
     if (drawing.clear.empty() || cursor_address == nullptr) {
         terminfo_release();
         throw std::runtime_error("the terminal type " + description.entry +
-                                 " cannot clear the screen and move the cursor: " + meanwhile);
+                                 " cannot clear the screen and move the cursor: " + start_with);
     }
     const std::string address_format = cursor_address;
     drawing.cursor_address = [address_format](int x, int y) {

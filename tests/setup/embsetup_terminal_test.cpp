@@ -187,4 +187,76 @@ TEST(EmbsetupTerminal, AnEntryStaysInSightWhenTheTerminalShrinks) {
               with_bytes(Bytes(users_size, 0), player_att_offset, le16(12)));
 }
 
+const std::string start_with =
+    "start embsetup with TERM=xterm-256color (TERM=ansi on a BBS terminal such as SyncTERM)\n";
+
+// A terminal that cannot be used is refused before any file is touched,
+// with what is missing and what to do.
+TEST(EmbsetupTerminal, RefusesATerminalTypeItCannotUseAndSaysWhatToDo) {
+    const struct {
+        std::vector<std::string> environment;  // for env, before the program
+        std::string report;
+    } cases[] = {
+        {{"-u", "TERM"},
+         "embsetup: TERM is not set, so the terminal type is unknown: " + start_with},
+        {{"TERM="}, "embsetup: TERM is empty, so the terminal type is unknown: " + start_with},
+        {{"TERM=no-such-terminal"},
+         "embsetup: no terminal description for TERM=no-such-terminal is installed: install the "
+         "Debian package ncurses-term, which has most of them; meanwhile, " +
+             start_with},
+        {{"TERM=dumb"},
+         "embsetup: the terminal type dumb cannot clear the screen and move the cursor: " +
+             start_with},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment.back());
+        GameDir dir;
+        std::vector<std::string> command = {"/usr/bin/env"};
+        command.insert(command.end(), c.environment.begin(), c.environment.end());
+        command.push_back(built_program("embsetup").string());
+        TmuxSession pane(command, TmuxOptions{dir.path()});
+        ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+        EXPECT_EQ(pane.exit_status(), 2);
+        EXPECT_EQ(pane.error_output(), c.report);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
+    }
+}
+
+// SyncTERM and kitty, whose own descriptions come in packages of their
+// own: without them, the description that each follows stands in, the
+// menu is drawn, and the way out says which stood in and what to install.
+// Where their own is installed, it is used, and nothing is said.
+TEST(EmbsetupTerminal, SyncTermAndKittyGetInWithoutTheirOwnDescriptions) {
+    const struct {
+        const char* term;
+        const char* stand_in;
+        const char* package;
+    } cases[] = {
+        {"syncterm", "ansi", "ncurses-term"},
+        {"xterm-kitty", "xterm-256color", "kitty-terminfo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        const bool own_installed = run_process("/usr/bin/infocmp", {c.term}).exit_status == 0;
+        GameDir dir;
+        TmuxSession pane(
+            {"/usr/bin/env", std::string("TERM=") + c.term, built_program("embsetup").string()},
+            TmuxOptions{dir.path()});
+        ASSERT_TRUE(pane.wait_for_row(menu_prompt_row, "What will you do?")) << pane.dump();
+        EXPECT_EQ(pane.row(1), "E M B S E T U P");
+        EXPECT_EQ(pane.row(12), "<Q>uit to DOS");
+        pane.send_text("Q");
+        ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+        EXPECT_EQ(pane.exit_status(), 0);
+        EXPECT_EQ(pane.error_output(), own_installed
+                                           ? std::string()
+                                           : std::string("embsetup: TERM=") + c.term +
+                                                 " has no terminal description here, so " +
+                                                 c.stand_in + "'s was used; the Debian package " +
+                                                 c.package + " has " + c.term + "'s own\n");
+        EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
+    }
+}
+
 }  // namespace
