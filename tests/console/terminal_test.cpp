@@ -163,6 +163,25 @@ TEST(TerminalConsole, TheKeypadTypesItsCharactersUnderEveryTerminalType) {
     }
 }
 
+// ESC O t is the keypad's 4 only where the description switches the keypad
+// to such forms; under a terminal type that never does, it is a key that
+// names nothing (a VT100-style F5), never a typed 4.
+TEST(TerminalConsole, KeypadFormsTypeOnlyWhereTheKeypadSendsThem) {
+    const std::pair<const char*, int> cases[] = {
+        {"vt100", '4'}, {"xterm-256color", '4'}, {"ansi", 300}, {"vt220", 300}, {"linux", 300},
+    };
+    for (const auto& [term, key] : cases) {
+        SCOPED_TRACE(term);
+        Probe probe({"/usr/bin/env", std::string("TERM=") + term,
+                     test_tool("console_probe_tool").string()});
+        const TmuxSession& pane = probe.session;
+        pane.send_bytes("\x1bOt");
+        EXPECT_TRUE(pane.wait_for_row(5, "Last key: " + std::to_string(key))) << pane.dump();
+        pane.send_text("+");
+        EXPECT_TRUE(pane.wait_for_row(4, "Counter: 1")) << pane.dump();
+    }
+}
+
 TEST(TerminalConsole, TextAndNumberEntriesEchoAndStore) {
     Probe probe;
     const TmuxSession& pane = probe.session;
