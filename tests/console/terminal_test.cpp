@@ -182,6 +182,14 @@ TEST(TerminalConsole, KeypadFormsTypeOnlyWhereTheKeypadSendsThem) {
     }
 }
 
+// A UTF-8 locale that is not installed still means a UTF-8 terminal: the
+// glyphs show as under C.UTF-8, not as question marks.
+TEST(TerminalConsole, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
+    Probe probe({"/usr/bin/env", "LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.UTF-8",
+                 test_tool("console_probe_tool").string()});
+    EXPECT_EQ(probe.session.rows(), probe_screen(0, -1, "Longsword", 0)) << probe.session.dump();
+}
+
 TEST(TerminalConsole, TextAndNumberEntriesEchoAndStore) {
     Probe probe;
     const TmuxSession& pane = probe.session;
@@ -322,6 +330,25 @@ TEST(TerminalConsole, PasteModeIsTurnedOffOnTheWayOut) {
         const std::size_t turned_on = sent.rfind(on);
         ASSERT_NE(turned_on, std::string::npos);
         EXPECT_NE(sent.find(off, turned_on), std::string::npos);
+    }
+}
+
+TEST(TerminalConsole, ACodePage437LocaleGetsCodePage437Bytes) {
+    TmuxSession pane({"/usr/bin/env", "LC_ALL=en_US.IBM437", "/usr/bin/script", "-q", "-f", "-O",
+                      "typescript", "-c", "'" + test_tool("console_probe_tool").string() + "'"});
+    ASSERT_TRUE(pane.wait_for_row(prompt_row, prompt)) << pane.dump();
+    pane.send_text("q");
+    ASSERT_TRUE(pane.wait_for_exit());
+    settled_size(pane.folder() / "typescript");
+    const Bytes recorded = read_file(pane.folder() / "typescript");
+    const std::string sent(recorded.begin(), recorded.end());
+    // The controls as '?', and also 0x80 and 0x82, which an 8-bit terminal
+    // would read as controls; the box and letter bytes as themselves.
+    EXPECT_NE(sent.find("Glyphs: ??????????\xb0\xdb\xe1|"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Name: ?]0;owned??[2J|"), std::string::npos);
+    for (const char c : sent) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << static_cast<int>(byte);
     }
 }
 
