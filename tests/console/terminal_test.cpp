@@ -424,6 +424,39 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
     }
 }
 
+// The terminal is given back with the same bytes on every way out: the
+// leave string of the description (here screen's, which tmux runs under),
+// bracketed paste off, attributes off, the cursor shown, the keypad and the
+// alternate screen left.
+TEST(TerminalConsole, EveryWayOutSendsTheSameBytesToGiveTheTerminalBack) {
+    const std::string leave = "\x1b[?2004l\x1b[m\x0f\x1b[34h\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
+    const std::pair<const char*, std::function<void(const TmuxSession&)>> ways[] = {
+        {"quit", [](const TmuxSession& pane) { pane.send_text("q"); }},
+        {"SIGTERM", [](const TmuxSession& pane) { pane.signal_program(SIGTERM); }},
+        {"SIGINT", [](const TmuxSession& pane) { pane.signal_program(SIGINT); }},
+        {"SIGQUIT", [](const TmuxSession& pane) { pane.signal_program(SIGQUIT); }},
+        {"abort", [](const TmuxSession& pane) { pane.send_text("!"); }},
+        {"SIGSEGV", [](const TmuxSession& pane) { pane.signal_program(SIGSEGV); }},
+    };
+    for (const auto& [name, leave_by] : ways) {
+        SCOPED_TRACE(name);
+        Probe probe;
+        const TmuxSession& pane = probe.session;
+        const std::filesystem::path output = pane.folder() / "output";
+        pane.record_output(output);
+        pane.send_text("+");
+        ASSERT_TRUE(pane.wait_for_row(4, "Counter: 1")) << pane.dump();
+        leave_by(pane);
+        ASSERT_TRUE(pane.wait_for_exit());
+        settled_size(output);
+        const Bytes recorded = read_file(output);
+        const std::string sent(recorded.begin(), recorded.end());
+        const std::size_t left = sent.rfind(leave.substr(0, 8));
+        ASSERT_NE(left, std::string::npos) << name;
+        EXPECT_EQ(sent.substr(left), leave);
+    }
+}
+
 TEST(TerminalConsole, RefusesToRunWithoutATerminal) {
     const ProcessResult piped = run_process(test_tool("console_probe_tool"), {});
     EXPECT_EQ(piped.exit_status, 2);

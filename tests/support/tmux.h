@@ -48,6 +48,10 @@ class TmuxSession {
     // asked for that (ESC [ ? 2004 h), each line break arriving as CR.
     void paste(std::string_view text) const;
 
+    // From now on, every byte that the program writes to the terminal is
+    // appended to file as well.
+    void record_output(const std::filesystem::path& file) const;
+
     // The pane's rows, trailing blanks removed.
     std::vector<std::string> rows() const;
     // Row y, counted from 1.
