@@ -196,12 +196,6 @@ TerminalSize terminal_size_now(TerminalSize otherwise) {
     return otherwise;
 }
 
-int terminal_rows_now() {
-    struct winsize size {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-    return min_rows;
-}
-
 }  // namespace
 
 std::optional<std::string> terminal_problem() {
@@ -261,7 +255,7 @@ std::optional<ConsoleInput> TerminalConsole::Terminal::console_input(
     return std::nullopt;
 }
 
-TerminalConsole::TerminalConsole() : Console(std::max(min_rows, terminal_rows_now())) {
+TerminalConsole::TerminalConsole() : Console(min_rows) {
     if (signal_pipe[0] != -1) throw std::logic_error("only one terminal console at a time");
     terminal_in = STDIN_FILENO;
     terminal_out = STDOUT_FILENO;

@@ -219,13 +219,6 @@ const Case utf8_cases[] = {
     {"an ESC inside a string begins a new sequence",
      "\x1b]0;title\x1b[Aq",
      {key(key_up), chr("q")}},
-    {"a string of the most swallowed",
-     "\x1bP" + std::string(KeyDecoder::max_control_string - 1, 'x') + "\x1b\\q",
-     {chr("q")}},
-    {"a longer string is taken to have lost its end",
-     "\x1bP" + std::string(KeyDecoder::max_control_string, 'x') + "q",
-     {chr("q")}},
-
     // Length: up to 32 bytes a sequence is a key; longer, it is dropped
     // whole, and the next bytes are keys again.
     {"a 32-byte sequence is read",
@@ -342,6 +335,37 @@ TEST_P(Decodes, SplitFeeds) {
 
 INSTANTIATE_TEST_SUITE_P(KeyDecoder, Decodes, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Utf8" : "EightBit"; });
+
+// Control strings at the length cap, fed whole, byte by byte and split in
+// the middle (splitting them at every point would take long for nothing).
+TEST(KeyDecoder, AControlStringPastItsCapIsTakenToHaveLostItsEnd) {
+    const Case cases[] = {
+        {"a string of the most swallowed",
+         "\x1bP" + std::string(KeyDecoder::max_control_string - 1, 'x') + "\x1b\\q",
+         {chr("q")}},
+        {"a longer string is taken to have lost its end",
+         "\x1bP" + std::string(KeyDecoder::max_control_string, 'x') + "q",
+         {chr("q")}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{2}, c.bytes.size() / 2,
+                                     c.bytes.size() - 3, c.bytes.size() - 1}) {
+            KeyDecoder decoder(true);
+            decoder.feed(std::string_view(c.bytes).substr(0, at));
+            Inputs inputs = drain(decoder);
+            decoder.feed(std::string_view(c.bytes).substr(at));
+            for (auto& input : drain(decoder)) inputs.push_back(std::move(input));
+            EXPECT_EQ(inputs, c.inputs) << c.name << ", split at " << at;
+        }
+        KeyDecoder decoder(true);
+        Inputs inputs;
+        for (const char byte : c.bytes) {
+            decoder.feed(std::string(1, byte));
+            for (auto& input : drain(decoder)) inputs.push_back(std::move(input));
+        }
+        EXPECT_EQ(inputs, c.inputs) << c.name << ", byte by byte";
+    }
+}
 
 TEST(KeyDecoder, ExpireEndsTheWait) {
     const struct {
