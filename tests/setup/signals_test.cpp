@@ -173,8 +173,10 @@ TEST_P(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
     EXPECT_EQ(tmux.exit_status(), 128 + signal_number);
     EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
     expect_screen_given_back(tmux);
+    // A core dump that the system writes into the directory ("core",
+    // "core.PID") is none of the program's doing.
     DiskState after = snapshot(dir.path());
-    after.erase("core");  // where the system writes core dumps into the directory
+    std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("core"); });
     EXPECT_EQ(differences(before, after), "");
 }
 
