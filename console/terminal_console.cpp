@@ -127,8 +127,12 @@ void on_stop_signal(int signal_number) {
     sigaddset(&unblocked, signal_number);
     sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
     raise(signal_number);
-    // Continued: SIGCONT has woken the key wait.
+    // Continued, or never stopped (the kernel drops a stop signal for an
+    // orphaned process group): either way the key wait takes the terminal
+    // over again.
     sigaction(signal_number, &ours, nullptr);
+    continued = 1;
+    wake_key_wait(SIGCONT);
     errno = saved_errno;
 }
 

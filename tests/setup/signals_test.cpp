@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -185,15 +186,39 @@ INSTANTIATE_TEST_SUITE_P(Embsetup, CrashSignal, ::testing::Values(SIGSEGV, SIGQU
                              return info.param == SIGSEGV ? "Segfault" : "Quit";
                          });
 
-class StopAndContinue : public ::testing::TestWithParam<int> {};
+struct Stop {
+    const char* name;
+    int signal_number;
+    // Run as a job-control shell runs a job: in a process group that a stop
+    // signal stops. Otherwise the group is orphaned (tmux's wrapper shell
+    // has no job control), and the kernel drops SIGTSTP.
+    bool as_job;
+};
 
-// Stopped in the middle of a text entry (SIGTSTP, as Ctrl-Z in a shell
+void PrintTo(const Stop& stop, std::ostream* out) {
+    *out << stop.name;
+}
+
+// The state letter of a process in /proc: 'T' while it is stopped.
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+class StopAndContinue : public ::testing::TestWithParam<Stop> {};
+
+// Stopped in the middle of a text entry (SIGTSTP, as a shell's kill -TSTP
 // sends it, or SIGSTOP, which cannot be caught), while the shell puts its
 // own terminal settings back, then continued: the program takes the
 // terminal over again, shows the same screen with the cursor where it was,
-// reads single keys again, and the entry goes on where it stood.
+// reads single keys again, and the entry goes on where it stood. A SIGTSTP
+// that does not stop it (an orphaned process group) gives the terminal
+// back for a moment only.
 TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
-    const int stop_signal = GetParam();
+    const Stop stop = GetParam();
     GameDir dir;
     write_game(dir.path());
     DiskState expected = snapshot(dir.path());
@@ -201,26 +226,29 @@ TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
     put_text(expected["config.dat"].bytes, 8, "My SysOp");
     put_text(expected["config.dat"].bytes, 8, "Halfway");
 
-    TmuxSession tmux(embsetup_command(false), {dir.path()});
+    std::vector<std::string> command = embsetup_command(false);
+    if (stop.as_job) command.insert(command.begin(), test_tool("job_tool").string());
+    TmuxSession tmux(command, {dir.path()});
     start_in_place(tmux, places[2]);
     const std::vector<std::string> rows = tmux.rows();
     const int cursor_x = tmux.cursor_x();
     const int cursor_y = tmux.cursor_y();
     const std::string raw_settings = tmux.terminal_settings_now();
 
-    tmux.signal_program(stop_signal);
-    if (stop_signal == SIGTSTP) {
-        // Given back while stopped: the shell's settings and screen.
-        const auto given_back = [&] {
-            return tmux.terminal_settings_now() == tmux.terminal_settings_before();
-        };
-        for (int tries = 0; tries < 500 && !given_back(); ++tries)
+    tmux.signal_program(stop.signal_number);
+    if (stop.as_job) {
+        const auto stopped = [&] { return process_state(tmux.program_pid()) == 'T'; };
+        for (int tries = 0; tries < 500 && !stopped(); ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(tmux.terminal_settings_now(), tmux.terminal_settings_before());
-        expect_screen_given_back(tmux);
+        ASSERT_TRUE(stopped());
+        if (stop.signal_number == SIGTSTP) {
+            // Given back before the stop: the shell's settings and screen.
+            EXPECT_EQ(tmux.terminal_settings_now(), tmux.terminal_settings_before());
+            EXPECT_TRUE(tmux.wait_for_rows(std::vector<std::string>(rows.size()))) << tmux.dump();
+        }
+        tmux.set_terminal_settings({"sane"});
+        tmux.signal_program(SIGCONT);
     }
-    tmux.set_terminal_settings({"sane"});
-    tmux.signal_program(SIGCONT);
 
     ASSERT_TRUE(tmux.wait_for_rows(rows)) << tmux.dump();
     EXPECT_EQ(tmux.cursor_x(), cursor_x);
@@ -240,9 +268,10 @@ TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
     EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
 }
 
-INSTANTIATE_TEST_SUITE_P(Embsetup, StopAndContinue, ::testing::Values(SIGTSTP, SIGSTOP),
-                         [](const auto& info) {
-                             return info.param == SIGTSTP ? "TerminalStop" : "Stop";
-                         });
+INSTANTIATE_TEST_SUITE_P(Embsetup, StopAndContinue,
+                         ::testing::Values(Stop{"TerminalStop", SIGTSTP, true},
+                                           Stop{"Stop", SIGSTOP, true},
+                                           Stop{"TerminalStopNotObeyed", SIGTSTP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
