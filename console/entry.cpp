@@ -24,6 +24,7 @@ class EchoedLine {
             screen_.newline();
         }
         start_ = screen_.cursor_y() * Screen::columns + screen_.cursor_x();
+        rows_gone_ = screen_.rows_gone();
     }
 
     const std::string& text() const { return text_; }
@@ -70,20 +71,25 @@ class EchoedLine {
     // Writes the line over what was shown, blanking the cells that a longer
     // line used, then puts the cursor back at its place.
     void show() {
+        follow_rows_gone();
         screen_.move_to(start_ % Screen::columns, start_ / Screen::columns);
         const std::size_t cells = std::max(text_.size(), shown_);
         for (std::size_t i = 0; i < cells; ++i)
             screen_.put(i < text_.size() ? static_cast<unsigned char>(text_[i]) : ' ');
-        if (cells > 0) {
-            // A line that ran past the bottom row scrolled the screen up.
-            const int last_row = (start_ + static_cast<int>(cells) - 1) / Screen::columns;
-            start_ -= (last_row - screen_.cursor_y()) * Screen::columns;
-        }
         shown_ = text_.size();
         place_cursor();
     }
 
+    // The line moves up with the rows that went off the top: those that a
+    // line past the bottom row scrolled away, and those that a smaller
+    // terminal took.
+    void follow_rows_gone() {
+        start_ -= static_cast<int>(screen_.rows_gone() - rows_gone_) * Screen::columns;
+        rows_gone_ = screen_.rows_gone();
+    }
+
     void place_cursor() {
+        follow_rows_gone();
         const int at = start_ + static_cast<int>(cursor_);
         const int last_cell = screen_.rows() * Screen::columns - 1;
         const int clamped = std::clamp(at, 0, last_cell);
@@ -92,7 +98,8 @@ class EchoedLine {
 
     Screen& screen_;
     std::size_t room_;
-    int start_;  // the first cell of the line, counted along the rows
+    int start_;       // the first cell of the line, counted along the rows
+    long rows_gone_;  // the screen's rows_gone() that start_ is counted at
     std::string text_;
     std::size_t cursor_ = 0;
     std::size_t shown_ = 0;  // characters on the screen from start_ on

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr unsigned char esc = 0x1B;
+constexpr unsigned char bell = 0x07;
+constexpr std::size_t mouse_report_bytes = 3;  // button, column, row
 constexpr std::string_view paste_end = "\x1b[201~";
 constexpr int paste_start_code = 200;
 constexpr int paste_end_code = 201;
@@ -18,6 +20,18 @@ bool is_intermediate(unsigned char byte) {
 }
 bool is_final(unsigned char byte) {
     return byte >= 0x40 && byte <= 0x7E;
+}
+// The letters after ESC that begin a control string: OSC, DCS, APC, PM, SOS.
+bool begins_control_string(unsigned char byte) {
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+// A parameter string that begins with < = > or ?: private, which only the
+// terminal's reports and answers use.
+bool is_private(std::string_view parameters) {
+    return !parameters.empty() && parameters.front() >= '<' && parameters.front() <= '?';
+}
+bool is_number(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // The bytes that a UTF-8 lead byte announces after itself; 0 for a byte
@@ -139,6 +153,13 @@ Key tilde_key(int code) {
     return key_other;
 }
 
+// rxvt's arrows with a modifier: lower-case finals, after ESC [ with Shift
+// and after ESC O with Ctrl.
+std::optional<Key> rxvt_arrow(unsigned char final_byte) {
+    if (final_byte >= 'a' && final_byte <= 'd') return letter_key(final_byte - 'a' + 'A');
+    return std::nullopt;
+}
+
 // What the keypad types in application mode, after ESC O.
 std::optional<char> keypad_character(unsigned char final_byte) {
     if (final_byte >= 'p' && final_byte <= 'y') return static_cast<char>('0' + (final_byte - 'p'));
@@ -189,6 +210,9 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::waiting_since() const {
         case State::linux_function:
         case State::ss3:
         case State::discard:
+        case State::mouse:
+        case State::control_string:
+        case State::string_escape:
             return since_;
         default:
             return std::nullopt;
@@ -206,6 +230,12 @@ void KeyDecoder::expire() {
             // ESC and the letter alone: Alt-[ or Alt-O.
             if (sequence_.back() == '[' || sequence_.back() == 'O')
                 emit_key(key_alt | static_cast<unsigned char>(sequence_.back()));
+            break;
+        case State::mouse:
+            if (counted_ == 0) emit_key(alt | key_other);  // PuTTY's SCO F1
+            break;
+        case State::control_string:
+            if (counted_ == 0) emit_key(key_alt | static_cast<unsigned char>(sequence_.back()));
             break;
         default:
             break;  // nothing waits, or what waits is dropped
@@ -232,6 +262,15 @@ void KeyDecoder::take(unsigned char byte) {
             return;
         case State::paste:
             take_in_paste(byte);
+            return;
+        case State::mouse:
+            take_in_mouse(byte);
+            return;
+        case State::control_string:
+            take_in_control_string(byte);
+            return;
+        case State::string_escape:
+            take_after_string_escape(byte);
             return;
         default:
             take_in_sequence(byte);
@@ -286,6 +325,13 @@ void KeyDecoder::take_after_escape(unsigned char byte) {
     const Key alt = alt_ ? key_alt : 0;
     if (byte == '[' || byte == 'O') {
         state_ = byte == '[' ? State::csi : State::ss3;
+        sequence_.push_back(static_cast<char>(byte));
+        return;
+    }
+    if (begins_control_string(byte)) {
+        state_ = State::control_string;
+        string_ends_at_bell_ = byte == ']';
+        counted_ = 0;
         sequence_.push_back(static_cast<char>(byte));
         return;
     }
@@ -346,6 +392,10 @@ void KeyDecoder::take_in_sequence(unsigned char byte) {
                 state_ = State::discard;  // a parameter after an intermediate: malformed
                 return;
             }
+            if (byte == '$' && is_number(body)) {
+                finish_rxvt_key(key_shift);  // rxvt's Shift: ESC [ 3 $
+                return;
+            }
             if (is_final(byte)) {
                 if (byte == '[' && body.empty()) {
                     state_ = State::linux_function;
@@ -380,20 +430,86 @@ void KeyDecoder::take_in_sequence(unsigned char byte) {
     }
 }
 
-void KeyDecoder::finish_csi(unsigned char final_byte) {
+void KeyDecoder::take_in_mouse(unsigned char byte) {
+    if (byte == esc) {
+        // Not a report after all: ESC [ M was a key, and a new sequence begins.
+        const Key alt = alt_ ? key_alt : 0;
+        reset();
+        emit_key(alt | key_other);
+        take(byte);
+        return;
+    }
+    if (++counted_ == mouse_report_bytes) reset();
+}
+
+void KeyDecoder::take_in_control_string(unsigned char byte) {
+    since_ = now_;  // a string that keeps coming is waited for
+    if (byte == esc) {
+        state_ = State::string_escape;
+        string_escape_since_ = now_;
+        return;
+    }
+    if ((byte == bell && string_ends_at_bell_) || ++counted_ >= max_control_string) reset();
+}
+
+void KeyDecoder::take_after_string_escape(unsigned char byte) {
+    const auto letter = static_cast<unsigned char>(sequence_.back());
+    const bool empty = counted_ == 0;
+    reset();
+    if (byte == '\\') return;  // ST: the string's end
+    // Another sequence begins: the string is dropped, and its ESC starts it.
+    // A string broken off before its first byte was Alt with its letter.
+    if (empty) emit_key(key_alt | letter);
+    state_ = State::escape;
+    sequence_.assign(1, static_cast<char>(esc));
+    since_ = string_escape_since_;
+    take_after_escape(byte);
+}
+
+void KeyDecoder::finish_rxvt_key(Key modifiers) {
     const std::string_view body = std::string_view(sequence_).substr(sequence_.find('[') + 1);
+    const auto numbers = parse_parameters(body);
+    const Key alt = alt_ ? key_alt : 0;
+    reset();
+    const Key key = tilde_key(parameter(*numbers, 0));
+    emit_key(key == key_other ? alt | key_other : alt | modifiers | key);
+}
+
+void KeyDecoder::finish_csi(unsigned char final_byte) {
+    // A copy: the sequence is reset before its keys are emitted.
+    const std::string body = sequence_.substr(sequence_.find('[') + 1);
     const std::size_t intermediates_at = body.find_first_of(" !\"#$%&'()*+,-./");
-    const std::string_view parameters = body.substr(0, intermediates_at);
+    const std::string parameters = body.substr(0, intermediates_at);
     const bool has_intermediates = intermediates_at != std::string_view::npos;
+    if (body.empty() && final_byte == 'M') {
+        state_ = State::mouse;  // an X10 mouse report, or PuTTY's SCO F1
+        counted_ = 0;
+        return;
+    }
+    // rxvt's Ctrl and Ctrl-Shift: ESC [ 3 ^ and ESC [ 3 @.
+    if ((final_byte == '^' || final_byte == '@') && is_number(body)) {
+        finish_rxvt_key(final_byte == '^' ? key_ctrl : key_ctrl | key_shift);
+        return;
+    }
+    const bool is_private_report = is_private(parameters);
     const Key alt = alt_ ? key_alt : 0;
     reset();
 
+    if (is_private_report) return;  // SGR mouse, device attributes, mode reports
     const auto numbers = parse_parameters(parameters);
     if (!numbers || has_intermediates) {
         emit_key(alt | key_other);
         return;
     }
     const int first = parameter(*numbers, 0);
+    if (body.empty() && (final_byte == 'I' || final_byte == 'O')) return;  // focus in, out
+    if (final_byte == 'M' && numbers->size() == 3) return;                 // urxvt mouse
+    if (final_byte == 'R' && numbers->size() == 2 && first > 1) return;    // cursor position
+    if (final_byte == 't') return;                                         // window reports
+    if (const auto arrow = rxvt_arrow(final_byte); arrow && body.empty()) {
+        emit_key(alt | key_shift | *arrow);
+        return;
+    }
     const Key modifiers = alt | modifiers_of(parameter(*numbers, 1));
     if (final_byte == '~') {
         if (first == paste_start_code) {
@@ -419,7 +535,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
 }
 
 void KeyDecoder::finish_ss3(unsigned char final_byte) {
-    const std::string_view parameters = std::string_view(sequence_).substr(sequence_.find('O') + 1);
+    const std::string parameters = sequence_.substr(sequence_.find('O') + 1);
     const Key alt = alt_ ? key_alt : 0;
     reset();
     // Old xterms put the modifier straight after the O: ESC O 5 A.
@@ -427,6 +543,23 @@ void KeyDecoder::finish_ss3(unsigned char final_byte) {
     const Key modifiers = alt | (numbers && !numbers->empty() ? modifiers_of(numbers->back()) : 0);
     if (const auto key = letter_key(final_byte)) {
         emit_key(modifiers | *key);
+        return;
+    }
+    if (const auto arrow = rxvt_arrow(final_byte)) {
+        emit_key(modifiers | key_ctrl | *arrow);
+        return;
+    }
+    if (!application_keypad_ && keypad_character(final_byte)) {
+        // The keypad never sends these here: they are what the terminal's
+        // description makes of them, if anything.
+        const std::string form = "\x1bO" + parameters + static_cast<char>(final_byte);
+        for (const DescribedKey& described : described_) {
+            if (described.bytes == form) {
+                emit_key(alt | described.key);
+                return;
+            }
+        }
+        emit_key(alt | key_other);
         return;
     }
     if (const auto character = keypad_character(final_byte)) {

@@ -41,10 +41,10 @@ constexpr Key ctrl(char letter) {
 }
 
 // Thrown by a key read when the console has gone away: end of input, or a
-// hangup or terminate signal. It unwinds every editor and entry back to the
+// hangup, interrupt or terminate signal. It unwinds every editor and entry back to the
 // program's entry function, which saves and ends.
 struct ConsoleClosed : std::runtime_error {
-    int signal;  // 0 for end of input, else SIGHUP or SIGTERM
+    int signal;  // 0 for end of input, else SIGHUP, SIGINT or SIGTERM
     explicit ConsoleClosed(int signal_number)
         : std::runtime_error(signal_number ? "console closed by a signal" : "end of input"),
           signal(signal_number) {}

@@ -57,12 +57,17 @@ void Screen::backspace() {
 }
 
 void Screen::resize(int rows) {
+    if (const int gone = y_ - (rows - 1); gone > 0) {
+        cells_.erase(cells_.begin(), cells_.begin() + gone * columns);
+        y_ -= gone;
+        rows_gone_ += gone;
+    }
     cells_.resize(static_cast<std::size_t>(rows) * columns, ' ');
     rows_ = rows;
-    y_ = std::min(y_, rows_ - 1);
 }
 
 void Screen::scroll_up() {
     std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
     std::fill(cells_.end() - columns, cells_.end(), ' ');
+    ++rows_gone_;
 }

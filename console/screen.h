@@ -34,9 +34,14 @@ class Screen {
     void newline();
     void carriage_return();
     void backspace();  // one column left, the cell blanked
-    // A new row count (a terminal resize): rows are kept from the top, and
-    // the cursor stays on the screen.
+    // A new row count (a terminal resize): rows are kept from the top, but
+    // never so that the cursor's row is cut off; the rows above it go
+    // instead, as a terminal scrolls, and the cursor's row is the last.
     void resize(int rows);
+    // How many rows have gone off the top (scrolled up, or by a resize)
+    // since the screen was made: a position counted along the rows has moved
+    // up by the difference between two readings.
+    long rows_gone() const { return rows_gone_; }
 
   private:
     void scroll_up();
@@ -45,5 +50,6 @@ class Screen {
     int x_ = 0;
     int y_ = 0;
     bool wrap_pending_ = false;
+    long rows_gone_ = 0;
     std::vector<unsigned char> cells_;
 };

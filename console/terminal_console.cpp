@@ -1,8 +1,6 @@
 #include "console/terminal_console.h"
 
-#include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,44 +9,81 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <stdexcept>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/terminal_charset.h"
+#include "console/terminal_description.h"
 #include "console/terminal_frame.h"
 
 namespace {
 
 constexpr int min_columns = Screen::columns;
 constexpr int min_rows = 24;
-constexpr int default_escape_delay_ms = 25;
-// Bracketed paste: the terminal marks pasted text, so it never runs as keys.
-constexpr char paste_mode_on[] = "\x1b[?2004h";
-constexpr char paste_mode_off[] = "\x1b[?2004l";
+// The wait for the rest of a sequence after ESC. Long enough that a key's
+// bytes, which a terminal sends in one write, arrive together over a slow or
+// jittery link (they travel in one packet; 100 ms also covers a serial line
+// down to 300 baud), short enough that Escape still leaves an entry at once.
+constexpr int default_escape_delay_ms = 100;
+constexpr int max_escape_delay_ms = 10000;
 
 // What the signal handlers need: only plain data, set up before the
 // handlers are installed.
 volatile sig_atomic_t closing_signal = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
 int signal_pipe[2] = {-1, -1};
 int terminal_in = -1;
 int terminal_out = -1;
 struct termios saved_termios;
-char reset_sequence[256];
-std::size_t reset_length = 0;
+struct termios raw_termios;
+char enter_sequence[512];
+std::size_t enter_length = 0;
+char leave_sequence[512];
+std::size_t leave_length = 0;
 
-constexpr int closing_signals[] = {SIGHUP, SIGTERM};
+// SIGINT, SIGTERM, SIGHUP: the program saves and ends. SIGQUIT and the
+// crashes: the terminal is given back before the signal takes its course.
+constexpr int closing_signals[] = {SIGHUP, SIGTERM, SIGINT};
 constexpr int resize_signals[] = {SIGWINCH};
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int continue_signals[] = {SIGCONT};
+constexpr int stop_signals[] = {SIGTSTP};
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
 struct sigaction previous_closing[std::size(closing_signals)];
 struct sigaction previous_resize[std::size(resize_signals)];
+struct sigaction previous_continue[std::size(continue_signals)];
+struct sigaction previous_stop[std::size(stop_signals)];
 struct sigaction previous_crash[std::size(crash_signals)];
+
+void write_sequence(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(terminal_out, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+            return;
+        }
+    }
+}
+
+// Raw keys, no echo, no signals from the keyboard (Ctrl-C and Ctrl-Z are
+// keys), and the terminal's modes on. Safe in a signal handler.
+void enter_terminal() {
+    tcsetattr(terminal_in, TCSADRAIN, &raw_termios);
+    write_sequence(enter_sequence, enter_length);
+}
+
+// The terminal as it was before: the same bytes on every way out (the end,
+// a signal, a crash, a suspend). Safe in a signal handler.
+void leave_terminal() {
+    write_sequence(leave_sequence, leave_length);
+    tcsetattr(terminal_in, TCSADRAIN, &saved_termios);
+}
 
 void wake_key_wait(int signal_number) {
     const int saved_errno = errno;
@@ -57,7 +92,8 @@ void wake_key_wait(int signal_number) {
     errno = saved_errno;
 }
 
-// A hangup or terminate signal: remembered, and the key wait woken up.
+// A hangup, interrupt or terminate signal: remembered, and the key wait
+// woken up.
 void on_closing_signal(int signal_number) {
     closing_signal = signal_number;
     wake_key_wait(signal_number);
@@ -69,11 +105,42 @@ void on_resize_signal(int signal_number) {
     wake_key_wait(signal_number);
 }
 
-// A crash: the terminal goes back to how it was, then the signal takes its
-// former course (the default ends the program by the same signal).
+// Continued after a stop (also one that could not be caught): the key wait
+// takes the terminal over again and redraws it whole.
+void on_continue_signal(int signal_number) {
+    continued = 1;
+    wake_key_wait(signal_number);
+}
+
+// Ctrl-Z from a shell's job control, or a kill: the terminal is given back,
+// and the program stops as the signal's default does.
+void on_stop_signal(int signal_number) {
+    const int saved_errno = errno;
+    leave_terminal();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(signal_number, &stop, &ours);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    sigaddset(&unblocked, signal_number);
+    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+    raise(signal_number);
+    // Continued, or never stopped (the kernel drops a stop signal for an
+    // orphaned process group): either way the key wait takes the terminal
+    // over again.
+    sigaction(signal_number, &ours, nullptr);
+    continued = 1;
+    wake_key_wait(SIGCONT);
+    errno = saved_errno;
+}
+
+// A crash or SIGQUIT: the terminal goes back to how it was, then the signal
+// takes its former course (the default ends the program by the same signal,
+// SIGQUIT with a core dump).
 void on_crash_signal(int signal_number) {
-    tcsetattr(terminal_in, TCSANOW, &saved_termios);
-    [[maybe_unused]] const ssize_t written = write(terminal_out, reset_sequence, reset_length);
+    leave_terminal();
     for (std::size_t i = 0; i < std::size(crash_signals); ++i)
         if (crash_signals[i] == signal_number)
             sigaction(signal_number, &previous_crash[i], nullptr);
@@ -94,130 +161,43 @@ void restore(const int (&signals)[N], const struct sigaction (&previous)[N]) {
     for (std::size_t i = 0; i < N; ++i) sigaction(signals[i], &previous[i], nullptr);
 }
 
-void append_to_reset_sequence(const char* text) {
-    const std::size_t length = std::strlen(text);
-    if (reset_length + length > sizeof reset_sequence) return;
-    std::memcpy(reset_sequence + reset_length, text, length);
-    reset_length += length;
+// Keeps bytes ready for the signal handlers, which may not allocate.
+std::size_t keep(const std::string& bytes, char (&buffer)[512]) {
+    const std::size_t length = std::min(bytes.size(), sizeof buffer);
+    std::memcpy(buffer, bytes.data(), length);
+    return length;
 }
 
-// A string capability of the terminal's description; null when it has none.
-const char* capability(const char* name) {
-    const char* text = tigetstr(name);
-    return text == reinterpret_cast<const char*>(-1) ? nullptr : text;
+struct termios raw_mode(const struct termios& cooked) {
+    struct termios raw = cooked;
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
 }
 
-// What endwin and the end of paste mode send, kept ready for a crash.
-void prepare_reset_sequence() {
-    reset_length = 0;
-    append_to_reset_sequence(paste_mode_off);
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"})
-        if (const char* text = capability(name)) append_to_reset_sequence(text);
-}
-
-// A capability as the terminal gets it: without its padding ("$<5>",
-// "$<2*/>"), delays that no terminal emulator needs.
-std::string sent_bytes(const char* text) {
-    std::string bytes;
-    for (std::string_view rest = text ? text : ""; !rest.empty();) {
-        const std::size_t end = rest.find('>');
-        if (rest.starts_with("$<") && end != std::string_view::npos && end > 2 &&
-            rest.substr(2, end - 2).find_first_not_of("0123456789.*/") == std::string_view::npos) {
-            rest.remove_prefix(end + 1);
-            continue;
-        }
-        bytes += rest.front();
-        rest.remove_prefix(1);
+// ESCDELAY in milliseconds, as curses programs take it; the default when it
+// is unset or not a number in range.
+std::chrono::milliseconds escape_delay() {
+    if (const char* text = std::getenv("ESCDELAY"); text && *text) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (*end == '\0' && value >= 0 && value <= max_escape_delay_ms)
+            return std::chrono::milliseconds(value);
     }
-    return bytes;
+    return std::chrono::milliseconds(default_escape_delay_ms);
 }
 
-// The glyph of every byte in this locale, and the terminal's capabilities.
-// Throws std::runtime_error when the terminal cannot clear the screen or
-// address the cursor.
-TerminalDrawing read_drawing() {
-    TerminalDrawing drawing;
-    for (int byte = 0; byte < 256; ++byte) {
-        const auto glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<unsigned char>(byte)));
-        char multibyte[MB_LEN_MAX];
-        std::mbstate_t state{};
-        const std::size_t length = std::wcrtomb(multibyte, glyph, &state);
-        const bool showable = wcwidth(glyph) == 1 && length != static_cast<std::size_t>(-1);
-        drawing.glyphs[byte] = showable ? std::string(multibyte, length) : "?";
-    }
-    drawing.clear = sent_bytes(capability("clear"));
-    const char* cursor_address = capability("cup");
-    if (drawing.clear.empty() || cursor_address == nullptr)
-        throw std::runtime_error(std::string("the terminal type ") + termname() +
-                                 " cannot clear the screen and move the cursor");
-    drawing.cursor_address = [cursor_address](int x, int y) {
-        return sent_bytes(tiparm(cursor_address, y, x));
-    };
-    drawing.clear_to_end_of_row = sent_bytes(capability("el"));
-    drawing.carriage_return = sent_bytes(capability("cr"));
-    drawing.line_down = sent_bytes(capability("cud1"));
-    if (drawing.carriage_return.empty()) drawing.line_down.clear();
-    drawing.wraps_at_once = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
-    return drawing;
-}
-
-int terminal_rows_now() {
+TerminalSize terminal_size_now(TerminalSize otherwise) {
     struct winsize size {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-    return min_rows;
-}
-
-// The code page 437 byte of one character in the locale's encoding.
-std::optional<unsigned char> cp437_of(std::string_view character) {
-    std::mbstate_t state{};
-    wchar_t wide = 0;
-    const std::size_t length = std::mbrtowc(&wide, character.data(), character.size(), &state);
-    if (length == 0 || length > character.size()) return std::nullopt;
-    return unicode_to_cp437(static_cast<char32_t>(wide));
-}
-
-// A pasted text in code page 437, without the characters that the code page
-// lacks and without control characters (line breaks among them).
-std::string cp437_text(std::string_view text) {
-    std::string converted;
-    std::mbstate_t state{};
-    while (!text.empty()) {
-        wchar_t wide = 0;
-        const std::size_t length = std::mbrtowc(&wide, text.data(), text.size(), &state);
-        if (length == static_cast<std::size_t>(-2)) break;  // cut off at the end
-        if (length == static_cast<std::size_t>(-1)) {
-            state = {};
-            text.remove_prefix(1);
-            continue;
-        }
-        text.remove_prefix(std::max<std::size_t>(length, 1));
-        if (const auto byte = unicode_to_cp437(static_cast<char32_t>(wide))) converted += *byte;
-    }
-    return converted;
-}
-
-// What the program gets of a decoded input; nothing for a character that
-// the code page does not have.
-std::optional<ConsoleInput> console_input(const TerminalInput& input) {
-    switch (input.kind) {
-        case TerminalInput::Kind::key:
-            return ConsoleInput{input.key, false, {}};
-        case TerminalInput::Kind::paste:
-            return ConsoleInput{0, true, cp437_text(input.text)};
-        case TerminalInput::Kind::character:
-            break;
-    }
-    const auto byte = static_cast<unsigned char>(input.text.front());
-    if (input.text.size() == 1 && byte < 0x80) {
-        // DEL is what most terminals send for Backspace.
-        return ConsoleInput{byte == key_delete_character ? key_backspace : byte, false, {}};
-    }
-    if (const auto code = cp437_of(input.text)) return ConsoleInput{*code, false, {}};
-    return std::nullopt;
-}
-
-bool locale_is_utf8() {
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (ioctl(terminal_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        return {size.ws_col, size.ws_row};
+    return otherwise;
 }
 
 }  // namespace
@@ -229,87 +209,112 @@ std::optional<std::string> terminal_problem() {
 }
 
 struct TerminalConsole::Terminal {
+    Terminal(TerminalDescription description_, TerminalCharset charset_)
+        : description(std::move(description_)), charset(charset_) {}
+
     // Brings the terminal up to date with the model in one write.
     void show(const Screen& model);
-    // What the terminal shows is no longer known (its size changed).
+    // What the terminal shows is no longer known (its size changed, or it
+    // was given away for a while).
     void forget_shown() {
         shown = {};
         request.clear();
     }
+    bool too_small() const { return size.columns < min_columns || size.rows < min_rows; }
+    // The terminal's new size, and while it is large enough the model's
+    // height; a terminal too small to use leaves the model as it is.
+    void follow_size(Screen& model) {
+        size = terminal_size_now(size);
+        if (!too_small()) model.resize(size.rows);
+    }
+    // What the program gets of a decoded input; nothing for a character
+    // that the code page does not have.
+    std::optional<ConsoleInput> console_input(const TerminalInput& input) const;
 
-    SCREEN* screen = nullptr;
-    TerminalDrawing drawing;
+    TerminalDescription description;
+    TerminalCharset charset;
+    TerminalSize size{min_columns, min_rows};
     ShownScreen shown;
     std::string request;  // the request to enlarge the terminal while it shows
     std::optional<KeyDecoder> decoder;
     std::chrono::milliseconds escape_delay{default_escape_delay_ms};
 };
 
-TerminalConsole::TerminalConsole()
-    : Console(std::max(min_rows, terminal_rows_now())), terminal_(std::make_unique<Terminal>()) {
-    if (signal_pipe[0] != -1) throw std::logic_error("only one terminal console at a time");
-    std::setlocale(LC_CTYPE, "");
+std::optional<ConsoleInput> TerminalConsole::Terminal::console_input(
+    const TerminalInput& input) const {
+    switch (input.kind) {
+        case TerminalInput::Kind::key:
+            return ConsoleInput{input.key, false, {}};
+        case TerminalInput::Kind::paste:
+            return ConsoleInput{0, true, charset.cp437_text(input.text)};
+        case TerminalInput::Kind::character:
+            break;
+    }
+    const auto byte = static_cast<unsigned char>(input.text.front());
+    if (input.text.size() == 1 && byte < 0x80) {
+        // DEL is what most terminals send for Backspace.
+        return ConsoleInput{byte == key_delete_character ? key_backspace : byte, false, {}};
+    }
+    if (const auto code = charset.cp437_of(input.text)) return ConsoleInput{*code, false, {}};
+    return std::nullopt;
+}
 
+TerminalConsole::TerminalConsole() : Console(min_rows) {
+    if (signal_pipe[0] != -1) throw std::logic_error("only one terminal console at a time");
     terminal_in = STDIN_FILENO;
     terminal_out = STDOUT_FILENO;
-    tcgetattr(terminal_in, &saved_termios);
-    terminal_->screen = newterm(nullptr, stdout, stdin);
-    if (terminal_->screen == nullptr) {
-        const char* term = std::getenv("TERM");
-        throw std::runtime_error(std::string("cannot use the terminal type ") +
-                                 (term ? term : "(TERM is not set)"));
-    }
-    raw();
-    noecho();
-    nonl();
-    meta(stdscr, TRUE);
-    keypad(stdscr, TRUE);  // the keypad and cursor keys send their own sequences
-    try {
-        terminal_->drawing = read_drawing();
-    } catch (...) {
-        endwin();
-        delscreen(terminal_->screen);
-        throw;
-    }
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(default_escape_delay_ms);
-    terminal_->escape_delay = std::chrono::milliseconds(get_escdelay());
-    terminal_->decoder.emplace(locale_is_utf8());
-    prepare_reset_sequence();
-    screen().resize(std::max(min_rows, LINES));
-    [[maybe_unused]] const ssize_t written =
-        write(terminal_out, paste_mode_on, std::strlen(paste_mode_on));
+    const TerminalCharset charset = TerminalCharset::from_environment();
+    terminal_ = std::make_unique<Terminal>(
+        read_terminal_description(std::getenv("TERM"), terminal_out), charset);
+    Terminal& terminal = *terminal_;
+    for (int byte = 0; byte < 256; ++byte)
+        terminal.description.drawing.glyphs[byte] = charset.glyph(static_cast<unsigned char>(byte));
+    terminal.escape_delay = escape_delay();
+    terminal.decoder.emplace(charset.utf8(), terminal.description.application_keypad,
+                             terminal.description.keys);
+    terminal.size = terminal_size_now(terminal.size);
+    screen().resize(std::max(min_rows, terminal.size.rows));
 
-    // After newterm, which installs handlers of its own.
-    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        endwin();
-        delscreen(terminal_->screen);
-        throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+    if (tcgetattr(terminal_in, &saved_termios) != 0 ||
+        pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const std::string reason = std::strerror(errno);
+        release_terminal_description();
+        throw std::runtime_error("cannot take over the terminal: " + reason);
     }
+    raw_termios = raw_mode(saved_termios);
+    enter_length = keep(terminal.description.enter, enter_sequence);
+    leave_length = keep(terminal.description.leave, leave_sequence);
     closing_signal = 0;
     resized = 0;
+    continued = 0;
+    install(crash_signals, on_crash_signal, previous_crash);
     install(closing_signals, on_closing_signal, previous_closing);
     install(resize_signals, on_resize_signal, previous_resize);
-    install(crash_signals, on_crash_signal, previous_crash);
+    install(continue_signals, on_continue_signal, previous_continue);
+    install(stop_signals, on_stop_signal, previous_stop);
+    enter_terminal();
 }
 
 TerminalConsole::~TerminalConsole() {
-    endwin();
-    [[maybe_unused]] const ssize_t written =
-        write(terminal_out, paste_mode_off, std::strlen(paste_mode_off));
-    delscreen(terminal_->screen);
-    restore(crash_signals, previous_crash);
+    // The stop handler goes first, so that the terminal is not given back
+    // twice by a suspend in between.
+    restore(stop_signals, previous_stop);
+    leave_terminal();
+    restore(continue_signals, previous_continue);
     restore(resize_signals, previous_resize);
     restore(closing_signals, previous_closing);
+    restore(crash_signals, previous_crash);
+    release_terminal_description();
     close(signal_pipe[0]);
     close(signal_pipe[1]);
     signal_pipe[0] = signal_pipe[1] = -1;
 }
 
-namespace {
-
-bool too_small() {
-    return COLS < min_columns || LINES < min_rows;
+std::optional<std::string> TerminalConsole::description_note() const {
+    return terminal_->description.note;
 }
+
+namespace {
 
 // One frame to the terminal, whole, however many writes that takes.
 void write_all(std::string_view bytes) {
@@ -331,34 +336,27 @@ void write_all(std::string_view bytes) {
 // Asks for a larger terminal while it is too small; otherwise sends the
 // update from what the terminal shows to the model.
 void TerminalConsole::Terminal::show(const Screen& model) {
+    const TerminalDrawing& drawing = description.drawing;
     if (too_small()) {
         char text[80];
         std::snprintf(text, sizeof text,
-                      "Please enlarge the terminal to at least 80x24 (it is %dx%d)", COLS, LINES);
+                      "Please enlarge the terminal to at least 80x24 (it is %dx%d)", size.columns,
+                      size.rows);
         const bool showing = request == text;
         forget_shown();
-        if (!showing) write_all(drawing.clear + std::string(text).substr(0, COLS));
+        if (!showing)
+            write_all(drawing.clear +
+                      std::string(text).substr(0, static_cast<std::size_t>(size.columns)));
         request = text;
         return;
     }
     request.clear();
-    TerminalUpdate update = terminal_update(drawing, {COLS, LINES}, shown, model);
+    TerminalUpdate update = terminal_update(drawing, size, shown, model);
     write_all(update.bytes);
     shown = std::move(update.shown);
 }
 
 namespace {
-
-// The terminal's new size, taken into curses and, while it is large enough,
-// into the model's height; a terminal too small to use leaves the model as
-// it is.
-void follow_terminal_size(Screen& model) {
-    struct winsize size {};
-    if (ioctl(terminal_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resize_term(size.ws_row, size.ws_col);
-    if (!too_small()) model.resize(LINES);
-}
-
 // Sleeps until the terminal has bytes, a signal comes or the deadline
 // passes, and returns the bytes read (none for a signal or the deadline).
 // Throws ConsoleClosed(0) when the terminal has gone away.
@@ -396,14 +394,20 @@ ConsoleInput TerminalConsole::next_input() {
     KeyDecoder& decoder = *terminal_->decoder;
     for (;;) {
         if (closing_signal) throw ConsoleClosed(closing_signal);
+        if (continued) {
+            // Back from a stop: the terminal is the shell's as it left it.
+            continued = 0;
+            enter_terminal();
+            resized = 1;
+        }
         if (resized) {
             resized = 0;
-            follow_terminal_size(screen());
+            terminal_->follow_size(screen());
             terminal_->forget_shown();
         }
         while (const auto input = decoder.next()) {
-            if (too_small()) continue;  // keys wait for a usable terminal
-            if (const auto converted = console_input(*input)) return *converted;
+            if (terminal_->too_small()) continue;  // keys wait for a usable terminal
+            if (const auto converted = terminal_->console_input(*input)) return *converted;
         }
         terminal_->show(screen());
         // The rest of a sequence belongs to it while it comes within the

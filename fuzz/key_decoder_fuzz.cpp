@@ -2,19 +2,24 @@
 //
 // Input: a mode byte, then the rest. Bit 0 of the mode byte: UTF-8 (1) or
 // 8-bit characters (0). Bit 1: the rest is a program (1) or raw bytes (0).
+// Bit 2: a keypad that never sends its ESC O forms, under a description
+// that makes ESC O t F5 (1), or the application keypad (0).
 //
 // Raw bytes are fed whole and byte by byte, with expire() at the end. Both
 // must give the same inputs; no character is empty or begins with ESC; a
 // character is one byte in 8-bit mode and one whole UTF-8 character
 // otherwise; no paste is longer than max_paste; while a sequence waits, it
-// waits since the feed that brought an ESC.
+// waits since the feed that brought an ESC, or (inside a control string)
+// since the latest feed.
 //
 // A program is a list of tokens, each an opcode byte and its operands, that
 // generate terminal bytes and what they must decode to: plain characters,
 // control sequences built from the operands (CSI with any parameters,
 // intermediates and final, SS3, Alt with a character, the Linux console's
 // function keys, over-long sequences), pastes, the keypad, sequences left
-// unfinished and followed by expire(), and split points. Fed token by
+// unfinished and followed by expire(), what terminals send unasked (mouse
+// reports, focus events, control strings, which give nothing), rxvt's keys
+// ending in $, and split points. Fed token by
 // token, a plain character gives exactly itself, a sequence at most one key
 // of 256 and up and never a character, and nothing waits after a whole
 // token. Fed whole, at the split points, and byte by byte (expire() only
@@ -81,8 +86,18 @@ void check_input(const TerminalInput& input, bool utf8) {
     }
 }
 
-void run_raw(std::string_view bytes, bool utf8) {
-    KeyDecoder whole(utf8);
+struct Mode {
+    bool utf8;
+    bool application_keypad;
+};
+
+KeyDecoder decoder_for(Mode mode) {
+    return KeyDecoder(mode.utf8, mode.application_keypad, {{"\x1bOt", key_function_1 + 4}});
+}
+
+void run_raw(std::string_view bytes, Mode mode) {
+    const bool utf8 = mode.utf8;
+    KeyDecoder whole = decoder_for(mode);
     whole.feed(bytes, at(0));
     whole.expire();
     check(!whole.waiting_since());
@@ -90,13 +105,13 @@ void run_raw(std::string_view bytes, bool utf8) {
     drain(whole, whole_inputs);
     for (const TerminalInput& input : whole_inputs) check_input(input, utf8);
 
-    KeyDecoder bytewise(utf8);
+    KeyDecoder bytewise = decoder_for(mode);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytewise.feed(bytes.substr(i, 1), at(i));
         if (const auto since = bytewise.waiting_since()) {
             const auto tick = static_cast<std::size_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(*since - at(0)).count());
-            check(*since == at(tick) && tick <= i && bytes[tick] == esc);
+            check(*since == at(tick) && tick <= i && (bytes[tick] == esc || tick == i));
         }
     }
     bytewise.expire();
@@ -238,6 +253,11 @@ Token csi(Reader& in) {
         (digits == body.size() || body[digits] == ';' || body[digits] == ':'))
         body[0] = '1';
     if (body.empty() && final_byte == '[') final_byte = '~';  // ESC [ [ begins a Linux key
+    if (body.empty() && final_byte == 'M') final_byte = 'N';  // ESC [ M begins a mouse report
+    // $ straight after a number ends an rxvt key: made another intermediate.
+    if (const std::size_t number_end = body.find_first_not_of("0123456789");
+        number_end > 0 && number_end != std::string::npos && body[number_end] == '$')
+        body[number_end] = '#';
     token.bytes = std::string(flags & 1 ? "\x1b\x1b[" : "\x1b[") + body + final_byte;
     return token;
 }
@@ -263,9 +283,58 @@ Token alt_character(Reader& in, bool utf8) {
         return token;
     }
     auto c = static_cast<unsigned char>(utf8 ? choice % 0x80 : choice);
-    if (c == esc || c == '[' || c == 'O') c = 'a';
+    // ESC and these begin a sequence or a control string.
+    if (std::string_view("\x1b[O]P_^X").find(static_cast<char>(c)) != std::string_view::npos)
+        c = 'a';
     token.bytes = {esc, static_cast<char>(c)};
     token.inputs = {key(key_alt | (c < 0x80 ? c : key_other))};
+    return token;
+}
+
+// What a terminal sends unasked: it gives nothing.
+Token unasked(Reader& in) {
+    Token token;
+    const auto number = [&in] { return std::to_string(in.byte()); };
+    switch (in.byte() % 5) {
+        case 0: {  // X10 mouse report: any three bytes but ESC
+            token.bytes = "\x1b[M";
+            for (int i = 0; i < 3; ++i) {
+                const unsigned char b = in.byte();
+                token.bytes += static_cast<char>(b == esc ? 0x20 : b);
+            }
+            break;
+        }
+        case 1:  // SGR mouse press or release
+            token.bytes =
+                "\x1b[<" + number() + ";" + number() + ";" + number() + (in.byte() & 1 ? "M" : "m");
+            break;
+        case 2:  // urxvt mouse report
+            token.bytes = "\x1b[" + number() + ";" + number() + ";" + number() + "M";
+            break;
+        case 3:
+            token.bytes = in.byte() & 1 ? "\x1b[I" : "\x1b[O";
+            break;
+        default: {  // a control string up to ST, or BEL for an OSC
+            const char kind = "]P_^X"[in.byte() % 5];
+            token.bytes = std::string("\x1b") + kind;
+            const std::size_t length = in.byte() % 64;
+            for (std::size_t i = 0; i < length; ++i) {
+                unsigned char b = in.byte();
+                if (b == esc || (kind == ']' && b == 0x07)) b = 'x';
+                token.bytes += static_cast<char>(b);
+            }
+            token.bytes += kind == ']' && in.byte() & 1 ? "\a" : "\x1b\\";
+            break;
+        }
+    }
+    return token;
+}
+
+// rxvt's Shift on a key of the ~ family: ESC [ n $.
+Token rxvt_shifted(Reader& in) {
+    Token token;
+    token.expect = Expect::one_key;
+    token.bytes = "\x1b[" + std::to_string(in.byte() % 30) + "$";
     return token;
 }
 
@@ -294,7 +363,18 @@ Token paste(Reader& in) {
 Token unfinished(Reader& in) {
     Token token;
     token.expire = true;
-    switch (in.byte() % 8) {
+    switch (in.byte() % 11) {
+        case 8:
+            token.bytes = std::string("\x1b") + "]P_^X"[in.byte() % 5];
+            token.inputs = {key(key_alt | static_cast<unsigned char>(token.bytes[1]))};
+            break;
+        case 9:
+            token.bytes = "\x1b[M";  // PuTTY's SCO F1
+            token.inputs = {key(key_other)};
+            break;
+        case 10:
+            token.bytes = std::string("\x1b]") + static_cast<char>(0x20 + in.byte() % 0x5F);
+            break;
         case 0:
             token.bytes = "\x1b";
             token.inputs = {key(key_escape)};
@@ -328,11 +408,16 @@ Token unfinished(Reader& in) {
     return token;
 }
 
-std::optional<Token> next_token(Reader& in, bool utf8) {
+std::optional<Token> next_token(Reader& in, Mode mode) {
+    const bool utf8 = mode.utf8;
     if (in.done()) return std::nullopt;
     const unsigned char op = in.byte();
     Token token;
-    switch (op % 13) {
+    switch (op % 15) {
+        case 13:
+            return unasked(in);
+        case 14:
+            return rxvt_shifted(in);
         case 0:
         case 1: {  // printable ASCII
             const auto c = static_cast<char>(0x20 + in.byte() % 0x5F);
@@ -358,7 +443,10 @@ std::optional<Token> next_token(Reader& in, bool utf8) {
         case 5: {
             const KeypadKey& k = keypad[in.byte() % keypad.size()];
             token.bytes = {esc, 'O', k.final_byte};
-            token.inputs = {character(std::string(1, k.typed))};
+            if (mode.application_keypad)
+                token.inputs = {character(std::string(1, k.typed))};
+            else
+                token.inputs = {key(k.final_byte == 't' ? key_function_1 + 4 : key_other)};
             return token;
         }
         case 6:
@@ -388,13 +476,14 @@ std::optional<Token> next_token(Reader& in, bool utf8) {
     }
 }
 
-void run_program(std::string_view program, bool utf8) {
+void run_program(std::string_view program, Mode mode) {
+    const bool utf8 = mode.utf8;
     Reader in(program);
     std::vector<Token> tokens;
-    while (auto token = next_token(in, utf8)) tokens.push_back(std::move(*token));
+    while (auto token = next_token(in, mode)) tokens.push_back(std::move(*token));
 
     // Token by token: what each one gives.
-    KeyDecoder decoder(utf8);
+    KeyDecoder decoder = decoder_for(mode);
     Inputs expected;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
@@ -426,7 +515,7 @@ void run_program(std::string_view program, bool utf8) {
     // The same bytes fed whole between expire()s, at the split points, and
     // byte by byte.
     for (int way = 0; way < 3; ++way) {
-        KeyDecoder other(utf8);
+        KeyDecoder other = decoder_for(mode);
         std::string pending;
         const auto flush = [&] {
             other.feed(pending);
@@ -455,11 +544,11 @@ void run_program(std::string_view program, bool utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const bool utf8 = data[0] & 1;
+    const Mode mode{(data[0] & 1) != 0, (data[0] & 4) == 0};
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 2)
-        run_program(rest, utf8);
+        run_program(rest, mode);
     else
-        run_raw(rest, utf8);
+        run_raw(rest, mode);
     return 0;
 }

@@ -150,14 +150,15 @@ def embupdat_seeds():
     }
 
 
-# The key decoder's mode byte: bit 0 UTF-8, bit 1 a token program.
+# The key decoder's mode byte: bit 0 UTF-8, bit 1 a token program, bit 2 no keypad forms.
 RAW_8BIT, RAW_UTF8, PROGRAM_8BIT, PROGRAM_UTF8 = 0, 1, 2, 3
+NO_KEYPAD = 4  # mode bit 2: a keypad that never sends its ESC O forms
 PASTE_START = b"\x1b[200~"
 PASTE_END = b"\x1b[201~"
 
 
 def op(kind, *operands):
-    """A token of a key decoder program: its opcode (kind 0-12) and operands."""
+    """A token of a key decoder program: its opcode (kind 0-14) and operands."""
     return bytes([kind, *operands])
 
 
@@ -176,6 +177,14 @@ KEY_DECODER_SEEDS = {
                      op(11, 0) + op(9, 2) + op(2, 0xC3, 1, 2, 3),
     "program_paste_and_long": bytes([PROGRAM_UTF8]) + op(7, 12) + b"ab\x00cd\x08\x09ef\x01gh" +
                               op(10) + op(8, 5, 1, 3, 1) + op(11, 5, 9, 1) + op(12),
+    "raw_unasked": bytes([RAW_UTF8]) + b"\x1b[M Q%\x1b[<0;49;5M\x1b[32;49;5M\x1b[O"
+                                       b"\x1b]11;rgb:1c1c/1c1c/1c1c\x1b\\\x1b]52;c;eA==\x07"
+                                       b"\x1bP1$r0;1m\x1b\\\x1b_Gi=1;OK\x1b\\\x1b[7$\x1b[3^\x1b[M",
+    "program_unasked": bytes([PROGRAM_UTF8]) + op(13, 0, 0x20, 0x51, 0x25) + op(13, 4, 0, 3) +
+                       b"rgb" + op(10) + op(13, 1, 0, 49, 5, 1) + op(14, 7) + op(11, 8, 1) +
+                       op(11, 9) + op(11, 10, 0x41),
+    "program_no_keypad": bytes([PROGRAM_UTF8 | NO_KEYPAD]) + op(5, 4) + op(5, 0) + op(4, 0, 0, 0x41) +
+                         op(0, 0x41),
     "program_8bit": bytes([PROGRAM_8BIT]) + op(2, 0x82) + op(6, 0xE9) + op(3, 0, 2, 1, 2, 0, 0x3E) +
                     op(11, 2) + op(1, 0x30),
 }

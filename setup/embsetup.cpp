@@ -32,16 +32,19 @@ int main(int argc, char** argv) {
     }
 
     RunReport run;
+    std::optional<std::string> description_note;
     try {
         // The console closes before the report, so its lines land on the
         // terminal as it was, below the last screen.
         TerminalConsole console;
+        description_note = console.description_note();
         SetupState state;
         run = run_embsetup(console, state);
     } catch (const std::exception& error) {
         report(error.what());
         return 2;
     }
+    if (description_note) report(*description_note);
     for (const std::string& message : run.messages) report(message);
     return run.exit_status;
 }

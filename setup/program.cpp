@@ -26,6 +26,8 @@ std::string closed_by(int signal) {
             return "hangup: ";
         case SIGTERM:
             return "terminated: ";
+        case SIGINT:
+            return "interrupted: ";
         default:
             return std::string("signal ") + std::to_string(signal) + ": ";
     }

@@ -2,9 +2,10 @@
 // game directory, so that a newcomer sees a living game in embsetup at once.
 // Every name in it was made up for it.
 //
-// Usage: make_demo_world DIRECTORY
+// Usage: make_demo_world [--] DIRECTORY, or make_demo_world --help
 // The directory is created if need be; a data file that already exists
-// there is never written over.
+// there is never written over. Any other option is refused, so that a
+// mistyped one never becomes a directory of that name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -280,19 +281,35 @@ void fill_configuration(Configuration& configuration) {
     configuration.maxpotions = 10;
 }
 
+constexpr char usage[] = "Usage: make_demo_world [--] DIRECTORY\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: make_demo_world DIRECTORY\n");
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::printf("%s", usage);
+        std::printf(
+            "Writes a small sample world, the seven data files of a game directory, into\n"
+            "DIRECTORY (created if need be). A data file that is already there is kept.\n");
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (first.size() > 1 && first.starts_with("-") && first != "--") {
+        std::fprintf(stderr, "make_demo_world: unknown option %s\n%s", argv[1], usage);
         return 2;
     }
-    const std::filesystem::path directory = argv[1];
+    const int directory_at = first == "--" ? 2 : 1;
+    if (argc != directory_at + 1) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    const char* const directory_name = argv[directory_at];
+    const std::filesystem::path directory = directory_name;
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (!error) std::filesystem::current_path(directory, error);
     if (error) {
-        std::fprintf(stderr, "make_demo_world: %s: %s\n", argv[1], error.message().c_str());
+        std::fprintf(stderr, "make_demo_world: %s: %s\n", directory_name, error.message().c_str());
         return 1;
     }
 

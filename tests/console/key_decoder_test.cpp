@@ -168,21 +168,57 @@ const Case utf8_cases[] = {
      {key(key_alt | key_escape), key(key_up)}},
 
     // Sequences that name no key are one key each, never characters.
-    {"device attributes report", "\x1b[?1;2c", {key(key_other)}},
-    {"cursor position report", "\x1b[24;80R", {key(key_other)}},
     {"modifyOtherKeys", "\x1b[27;5;13~", {key(key_other)}},
-    {"a private sequence", "\x1b[>0u", {key(key_other)}},
-    {"focus in and out", "\x1b[I\x1b[O", {key(key_other), key(key_other)}},
     {"a kitty key", "\x1b[97;5u", {key(key_other)}},
     {"an unknown ~ code", "\x1b[99~\x1b[~", {key(key_other), key(key_other)}},
     {"a cursor key with a count", "\x1b[2A", {key(key_other)}},
     {"a sequence with an intermediate", "\x1b[1 q", {key(key_other)}},
     {"an unknown SS3 final", "\x1bO~", {key(key_other)}},
-    {"Alt on an unknown sequence", "\x1b\x1b[?1c", {key(key_alt | key_other)}},
+    {"Alt on an unknown sequence", "\x1b\x1b[99~", {key(key_alt | key_other)}},
     {"subparameters are skipped", "\x1b[1:3;5A", {key(key_ctrl | key_up)}},
-    {"a parameter after an intermediate is dropped", "\x1b[1$2~a", {chr("a")}},
+    {"a parameter after an intermediate is dropped", "\x1b[1!2~a", {chr("a")}},
     {"a paste end without a paste gives nothing", "\x1b[201~a", {chr("a")}},
 
+    // rxvt: Shift ends in $, Ctrl in ^, Ctrl-Shift in @; arrows in lower case.
+    {"rxvt Shift-Home, Shift-End, Shift-Delete, Shift-Insert, then a key",
+     "\x1b[7$\x1b[8$\x1b[3$\x1b[2$a",
+     {key(key_shift | key_home), key(key_shift | key_end), key(key_shift | key_delete),
+      key(key_shift | key_insert), chr("a")}},
+    {"rxvt Shift-F5, Ctrl-Delete, Ctrl-Shift-Page Up",
+     "\x1b[15$\x1b[3^\x1b[5@",
+     {key(key_shift | fkey(5)), key(key_ctrl | key_delete),
+      key(key_ctrl | key_shift | key_page_up)}},
+    {"rxvt $ on an unknown code", "\x1b[99$q", {key(key_other), chr("q")}},
+    {"rxvt Shift and Ctrl arrows",
+     "\x1b[a\x1b[d\x1bOb\x1bOc",
+     {key(key_shift | key_up), key(key_shift | key_left), key(key_ctrl | key_down),
+      key(key_ctrl | key_right)}},
+
+    // What a terminal sends unasked gives nothing, and the key after it is
+    // read as ever.
+    {"an X10 mouse click at column 49", "\x1b[M Q%q", {chr("q")}},
+    {"an X10 mouse report with high bytes", "\x1b[M#\xff\x80q", {chr("q")}},
+    {"an SGR mouse press and release", "\x1b[<0;49;5M\x1b[<0;49;5mq", {chr("q")}},
+    {"an urxvt mouse report", "\x1b[32;49;5Mq", {chr("q")}},
+    {"focus in and out", "\x1b[I\x1b[Oq", {chr("q")}},
+    {"device attributes answers", "\x1b[?1;2c\x1b[>41;354;0cq", {chr("q")}},
+    {"a cursor position report", "\x1b[24;80Rq", {chr("q")}},
+    {"a mode report and a window size report", "\x1b[?2004;1$y\x1b[8;24;80tq", {chr("q")}},
+    {"a private sequence", "\x1b[>0uq", {chr("q")}},
+    {"OSC 11 answer ended by ST", "\x1b]11;rgb:1c1c/1c1c/1c1c\x1b\\q", {chr("q")}},
+    {"OSC 11 answer ended by BEL", "\x1b]11;rgb:1c1c/1c1c/1c1c\aq", {chr("q")}},
+    {"OSC 52 clipboard answer", "\x1b]52;c;Y2xhc3M=\x1b\\q", {chr("q")}},
+    {"DCS answer", "\x1bP1$r0;1m\x1b\\q", {chr("q")}},
+    {"APC answer", "\x1b_Gi=1;OK\x1b\\q", {chr("q")}},
+    {"PM and SOS strings", "\x1b^private\x1b\\\x1bXstart\x1b\\q", {chr("q")}},
+    {"BEL does not end a DCS", "\x1bPa\ab\x1b\\q", {chr("q")}},
+    {"control characters and UTF-8 inside a string",
+     "\x1b]2;\r\n\t\xc3\xa9\x9c\x1b\\q",
+     {chr("q")}},
+    {"Alt on an OSC", "\x1b\x1b]0;x\aq", {chr("q")}},
+    {"an ESC inside a string begins a new sequence",
+     "\x1b]0;title\x1b[Aq",
+     {key(key_up), chr("q")}},
     // Length: up to 32 bytes a sequence is a key; longer, it is dropped
     // whole, and the next bytes are keys again.
     {"a 32-byte sequence is read",
@@ -251,6 +287,9 @@ const Case eight_bit_cases[] = {
      {key(key_ctrl | key_left), key(fkey(1)), key(key_alt | 'x')}},
     {"a high byte breaks a sequence off", "\x1b[1\x9b", {chr("\x9b")}},
     {"a paste keeps its bytes", paste_start + "\x82\r" + paste_end, {paste("\x82\r")}},
+    {"a mouse report and an OSC with high bytes give nothing",
+     "\x1b[M \xe9\x9b\x1b]2;\x9b\x9c\x1b\\q",
+     {chr("q")}},
 };
 
 class Decodes : public testing::TestWithParam<bool> {};
@@ -297,6 +336,37 @@ TEST_P(Decodes, SplitFeeds) {
 INSTANTIATE_TEST_SUITE_P(KeyDecoder, Decodes, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Utf8" : "EightBit"; });
 
+// Control strings at the length cap, fed whole, byte by byte and split in
+// the middle (splitting them at every point would take long for nothing).
+TEST(KeyDecoder, AControlStringPastItsCapIsTakenToHaveLostItsEnd) {
+    const Case cases[] = {
+        {"a string of the most swallowed",
+         "\x1bP" + std::string(KeyDecoder::max_control_string - 1, 'x') + "\x1b\\q",
+         {chr("q")}},
+        {"a longer string is taken to have lost its end",
+         "\x1bP" + std::string(KeyDecoder::max_control_string, 'x') + "q",
+         {chr("q")}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{2}, c.bytes.size() / 2,
+                                     c.bytes.size() - 3, c.bytes.size() - 1}) {
+            KeyDecoder decoder(true);
+            decoder.feed(std::string_view(c.bytes).substr(0, at));
+            Inputs inputs = drain(decoder);
+            decoder.feed(std::string_view(c.bytes).substr(at));
+            for (auto& input : drain(decoder)) inputs.push_back(std::move(input));
+            EXPECT_EQ(inputs, c.inputs) << c.name << ", split at " << at;
+        }
+        KeyDecoder decoder(true);
+        Inputs inputs;
+        for (const char byte : c.bytes) {
+            decoder.feed(std::string(1, byte));
+            for (auto& input : drain(decoder)) inputs.push_back(std::move(input));
+        }
+        EXPECT_EQ(inputs, c.inputs) << c.name << ", byte by byte";
+    }
+}
+
 TEST(KeyDecoder, ExpireEndsTheWait) {
     const struct {
         const char* name;
@@ -308,6 +378,16 @@ TEST(KeyDecoder, ExpireEndsTheWait) {
         {"ESC ESC is Alt-Escape", "\x1b\x1b", "x", {key(key_alt | key_escape), chr("x")}},
         {"ESC [ alone is Alt-[", "\x1b[", "A", {key(key_alt | '['), chr("A")}},
         {"ESC O alone is Alt-O", "\x1bO", "P", {key(key_alt | 'O'), chr("P")}},
+        {"ESC ] alone is Alt-]", "\x1b]", "0", {key(key_alt | ']'), chr("0")}},
+        {"ESC P alone is Alt-P", "\x1bP", "1", {key(key_alt | 'P'), chr("1")}},
+        {"ESC ESC _ is Alt-_", "\x1b\x1b_", "", {key(key_alt | '_')}},
+        {"ESC [ M alone is a key: PuTTY's SCO F1",
+         "\x1b[M",
+         " Q",
+         {key(key_other), chr(" "), chr("Q")}},
+        {"an unfinished mouse report is dropped", "\x1b[M Q", "%q", {chr("%"), chr("q")}},
+        {"an unfinished OSC is dropped", "\x1b]11;rgb:1c", "1c", {chr("1"), chr("c")}},
+        {"an unfinished ST is dropped", "\x1b]11;rgb:1c\x1b", "\\q", {chr("\\"), chr("q")}},
         {"ESC ESC [ is Alt-[", "\x1b\x1b[", "", {key(key_alt | '[')}},
         {"an unfinished CSI is dropped", "\x1b[1;5", "D", {chr("D")}},
         {"an unfinished SS3 is dropped", "\x1bO5", "A", {chr("A")}},
@@ -328,6 +408,16 @@ TEST(KeyDecoder, ExpireEndsTheWait) {
         decoder.feed(c.after);
         EXPECT_EQ(drain(decoder), c.inputs) << c.name;
     }
+}
+
+// Under a terminal whose keypad never sends ESC O p and so on, those forms
+// are the keys its description gives them, or keys that name nothing; the
+// cursor and function keys of ESC O are read as ever.
+TEST(KeyDecoder, KeypadFormsWithoutAnApplicationKeypad) {
+    KeyDecoder decoder(true, false, {{"\x1bOt", fkey(5)}, {"\x1bOu", fkey(6)}});
+    decoder.feed("\x1bOt\x1bOu\x1bOp\x1bOM\x1bOA\x1bOP\x1b\x1bOt");
+    EXPECT_EQ(drain(decoder), (Inputs{key(fkey(5)), key(fkey(6)), key(key_other), key(key_other),
+                                      key(key_up), key(fkey(1)), key(key_alt | fkey(5))}));
 }
 
 TEST(KeyDecoder, WaitsSinceTheFeedThatBroughtTheEscape) {
@@ -361,6 +451,16 @@ TEST(KeyDecoder, WaitsSinceTheFeedThatBroughtTheEscape) {
     decoder.feed("\x1b[" + std::string(40, '1'), at(9));
     EXPECT_EQ(decoder.waiting_since(), at(9));
     decoder.feed("~", at(10));
+    EXPECT_FALSE(decoder.waiting_since());
+
+    // A control string that keeps coming waits since its latest bytes.
+    decoder.feed("\x1b]11;rgb:", at(20));
+    EXPECT_EQ(decoder.waiting_since(), at(20));
+    decoder.feed("1c1c", at(21));
+    EXPECT_EQ(decoder.waiting_since(), at(21));
+    decoder.feed("\x1b", at(22));
+    EXPECT_EQ(decoder.waiting_since(), at(22));
+    decoder.feed("\\", at(23));
     EXPECT_FALSE(decoder.waiting_since());
 
     // A paste and a UTF-8 character do not wait: their rest always comes.

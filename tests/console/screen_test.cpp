@@ -173,17 +173,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenTable, testing::ValuesIn(screen_cases), []
     return name;
 });
 
-TEST(Screen, ResizeKeepsTheTopRowsAndTheCursorOnTheScreen) {
-    Screen screen(25);
-    for (const char c : std::string("top")) screen.put(static_cast<unsigned char>(c));
-    screen.move_to(5, 24);
-    screen.resize(30);
-    EXPECT_EQ(screen.rows(), 30);
+TEST(Screen, ResizeKeepsTheTopRowsUnlessTheCursorsRowWouldGo) {
+    Screen screen(50);
+    const auto print = [&screen](const std::string& text) {
+        for (const char c : text) screen.put(static_cast<unsigned char>(c));
+    };
+    print("top");
+    screen.move_to(0, 17);
+    print("row 18");
+    screen.move_to(0, 40);
+    print("New strength? 12");
+    screen.resize(60);
+    EXPECT_EQ(screen.rows(), 60);
     EXPECT_EQ(screen.row_text(0), "top");
-    EXPECT_EQ(screen.row_text(29), "");
+    EXPECT_EQ(screen.row_text(59), "");
+    screen.resize(41);  // the cursor's row is the last: nothing goes
+    EXPECT_EQ(screen.row_text(0), "top");
+    EXPECT_EQ(screen.rows_gone(), 0);
+
     screen.resize(24);
+    EXPECT_EQ(screen.rows_gone(), 17);
+    EXPECT_EQ(screen.row_text(0), "row 18");
+    EXPECT_EQ(screen.row_text(23), "New strength? 12");
+    EXPECT_EQ(screen.cursor_x(), 16);
     EXPECT_EQ(screen.cursor_y(), 23);
-    EXPECT_EQ(screen.row_text(0), "top");
+    screen.newline();  // scrolling counts too
+    EXPECT_EQ(screen.rows_gone(), 18);
+    EXPECT_EQ(screen.row_text(22), "New strength? 12");
 }
 
 }  // namespace

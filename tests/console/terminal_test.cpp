@@ -163,6 +163,33 @@ TEST(TerminalConsole, TheKeypadTypesItsCharactersUnderEveryTerminalType) {
     }
 }
 
+// ESC O t is the keypad's 4 only where the description switches the keypad
+// to such forms; under a terminal type that never does, it is a key that
+// names nothing (a VT100-style F5), never a typed 4.
+TEST(TerminalConsole, KeypadFormsTypeOnlyWhereTheKeypadSendsThem) {
+    const std::pair<const char*, int> cases[] = {
+        {"vt100", '4'}, {"xterm-256color", '4'}, {"ansi", 300}, {"vt220", 300}, {"linux", 300},
+    };
+    for (const auto& [term, key] : cases) {
+        SCOPED_TRACE(term);
+        Probe probe({"/usr/bin/env", std::string("TERM=") + term,
+                     test_tool("console_probe_tool").string()});
+        const TmuxSession& pane = probe.session;
+        pane.send_bytes("\x1bOt");
+        EXPECT_TRUE(pane.wait_for_row(5, "Last key: " + std::to_string(key))) << pane.dump();
+        pane.send_text("+");
+        EXPECT_TRUE(pane.wait_for_row(4, "Counter: 1")) << pane.dump();
+    }
+}
+
+// A UTF-8 locale that is not installed still means a UTF-8 terminal: the
+// glyphs show as under C.UTF-8, not as question marks.
+TEST(TerminalConsole, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
+    Probe probe({"/usr/bin/env", "LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.UTF-8",
+                 test_tool("console_probe_tool").string()});
+    EXPECT_EQ(probe.session.rows(), probe_screen(0, -1, "Longsword", 0)) << probe.session.dump();
+}
+
 TEST(TerminalConsole, TextAndNumberEntriesEchoAndStore) {
     Probe probe;
     const TmuxSession& pane = probe.session;
@@ -306,6 +333,25 @@ TEST(TerminalConsole, PasteModeIsTurnedOffOnTheWayOut) {
     }
 }
 
+TEST(TerminalConsole, ACodePage437LocaleGetsCodePage437Bytes) {
+    TmuxSession pane({"/usr/bin/env", "LC_ALL=en_US.IBM437", "/usr/bin/script", "-q", "-f", "-O",
+                      "typescript", "-c", "'" + test_tool("console_probe_tool").string() + "'"});
+    ASSERT_TRUE(pane.wait_for_row(prompt_row, prompt)) << pane.dump();
+    pane.send_text("q");
+    ASSERT_TRUE(pane.wait_for_exit());
+    settled_size(pane.folder() / "typescript");
+    const Bytes recorded = read_file(pane.folder() / "typescript");
+    const std::string sent(recorded.begin(), recorded.end());
+    // The controls as '?', and also 0x80 and 0x82, which an 8-bit terminal
+    // would read as controls; the box and letter bytes as themselves.
+    EXPECT_NE(sent.find("Glyphs: ??????????\xb0\xdb\xe1|"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Name: ?]0;owned??[2J|"), std::string::npos);
+    for (const char c : sent) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << static_cast<int>(byte);
+    }
+}
+
 TEST(TerminalConsole, ATooSmallTerminalAsksToBeEnlargedAndIgnoresKeys) {
     Probe probe;
     const TmuxSession& pane = probe.session;
@@ -375,6 +421,39 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
         EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
         // The pane shows what it showed before: the probe's screen is gone.
         EXPECT_FALSE(pane.wait_for_text("Console probe", 0ms)) << pane.dump();
+    }
+}
+
+// The terminal is given back with the same bytes on every way out: the
+// leave string of the description (here screen's, which tmux runs under),
+// bracketed paste off, attributes off, the cursor shown, the keypad and the
+// alternate screen left.
+TEST(TerminalConsole, EveryWayOutSendsTheSameBytesToGiveTheTerminalBack) {
+    const std::string leave = "\x1b[?2004l\x1b[m\x0f\x1b[34h\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
+    const std::pair<const char*, std::function<void(const TmuxSession&)>> ways[] = {
+        {"quit", [](const TmuxSession& pane) { pane.send_text("q"); }},
+        {"SIGTERM", [](const TmuxSession& pane) { pane.signal_program(SIGTERM); }},
+        {"SIGINT", [](const TmuxSession& pane) { pane.signal_program(SIGINT); }},
+        {"SIGQUIT", [](const TmuxSession& pane) { pane.signal_program(SIGQUIT); }},
+        {"abort", [](const TmuxSession& pane) { pane.send_text("!"); }},
+        {"SIGSEGV", [](const TmuxSession& pane) { pane.signal_program(SIGSEGV); }},
+    };
+    for (const auto& [name, leave_by] : ways) {
+        SCOPED_TRACE(name);
+        Probe probe;
+        const TmuxSession& pane = probe.session;
+        const std::filesystem::path output = pane.folder() / "output";
+        pane.record_output(output);
+        pane.send_text("+");
+        ASSERT_TRUE(pane.wait_for_row(4, "Counter: 1")) << pane.dump();
+        leave_by(pane);
+        ASSERT_TRUE(pane.wait_for_exit());
+        settled_size(output);
+        const Bytes recorded = read_file(output);
+        const std::string sent(recorded.begin(), recorded.end());
+        const std::size_t left = sent.rfind(leave.substr(0, 8));
+        ASSERT_NE(left, std::string::npos) << name;
+        EXPECT_EQ(sent.substr(left), leave);
     }
 }
 

@@ -28,6 +28,9 @@ struct Embsetup {
     }
 };
 
+// users.dat: player_att int16[250] at 6002.
+constexpr std::size_t player_att_offset = 6002;
+
 // Every game file with bytes of its own.
 void write_fixtures(const GameDir& dir) {
     unsigned seed = 1;
@@ -150,6 +153,110 @@ TEST(EmbsetupTerminal, RefusesToRunWithoutATerminalAndOpensNoFile) {
     EXPECT_EQ(piped.exit_status, 2);
     EXPECT_EQ(piped.err, "embsetup: standard input is not a terminal\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The terminal shrinks from 100x50 to 80x24 while the player editor's
+// strength entry is open below row 24: the rows above give way, so the
+// entry's row with its prompt is the last one, and what is typed shows
+// there and is what the file gets.
+TEST(EmbsetupTerminal, AnEntryStaysInSightWhenTheTerminalShrinks) {
+    GameDir dir;
+    TmuxSession pane({built_program("embsetup").string()}, TmuxOptions{dir.path(), 100, 50});
+    ASSERT_TRUE(pane.wait_for_row(menu_prompt_row, "What will you do?")) << pane.dump();
+    pane.send_text("P");
+    ASSERT_TRUE(pane.wait_for_row(1, "Player Editor")) << pane.dump();
+    pane.send_text("D");
+    ASSERT_TRUE(pane.wait_for_row(25, "New strength?")) << pane.dump();
+
+    pane.resize(80, 24);
+    ASSERT_TRUE(pane.wait_for_row(24, "New strength?")) << pane.dump();
+    EXPECT_EQ(pane.row(22), "What would you like to do?");
+    EXPECT_EQ(pane.cursor_y(), 24);
+    pane.send_text("12");
+    ASSERT_TRUE(pane.wait_for_row(24, "New strength? 12")) << pane.dump();
+    EXPECT_EQ(pane.cursor_x(), 17);
+    EXPECT_EQ(pane.cursor_y(), 24);
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_row_containing(10, "<D> Strength: 12")) << pane.dump();
+    pane.send_text("-");
+    ASSERT_TRUE(pane.wait_for_row(menu_prompt_row, "What will you do?")) << pane.dump();
+    pane.send_text("Q");
+    ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+    EXPECT_EQ(pane.exit_status(), 0);
+    EXPECT_EQ(read_file(dir / "users.dat"),
+              with_bytes(Bytes(users_size, 0), player_att_offset, le16(12)));
+}
+
+const std::string start_with =
+    "start embsetup with TERM=xterm-256color (TERM=ansi on a BBS terminal such as SyncTERM)\n";
+
+// A terminal that cannot be used is refused before any file is touched,
+// with what is missing and what to do.
+TEST(EmbsetupTerminal, RefusesATerminalTypeItCannotUseAndSaysWhatToDo) {
+    const struct {
+        std::vector<std::string> environment;  // for env, before the program
+        std::string report;
+    } cases[] = {
+        {{"-u", "TERM"},
+         "embsetup: TERM is not set, so the terminal type is unknown: " + start_with},
+        {{"TERM="}, "embsetup: TERM is empty, so the terminal type is unknown: " + start_with},
+        {{"TERM=no-such-terminal"},
+         "embsetup: no terminal description for TERM=no-such-terminal is installed: install the "
+         "Debian package ncurses-term, which has most of them; meanwhile, " +
+             start_with},
+        {{"TERM=dumb"},
+         "embsetup: the terminal type dumb cannot clear the screen and move the cursor: " +
+             start_with},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment.back());
+        GameDir dir;
+        std::vector<std::string> command = {"/usr/bin/env"};
+        command.insert(command.end(), c.environment.begin(), c.environment.end());
+        command.push_back(built_program("embsetup").string());
+        TmuxSession pane(command, TmuxOptions{dir.path()});
+        ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+        EXPECT_EQ(pane.exit_status(), 2);
+        EXPECT_EQ(pane.error_output(), c.report);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
+    }
+}
+
+// SyncTERM and kitty, whose own descriptions come in packages of their
+// own: without them, the description that each follows stands in, the
+// menu is drawn, and the way out says which stood in and what to install.
+// Where their own is installed, it is used, and nothing is said.
+TEST(EmbsetupTerminal, SyncTermAndKittyGetInWithoutTheirOwnDescriptions) {
+    const struct {
+        const char* term;
+        const char* stand_in;
+        const char* package;
+    } cases[] = {
+        {"syncterm", "ansi", "ncurses-term"},
+        {"xterm-kitty", "xterm-256color", "kitty-terminfo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        const bool own_installed = run_process("/usr/bin/infocmp", {c.term}).exit_status == 0;
+        GameDir dir;
+        TmuxSession pane(
+            {"/usr/bin/env", std::string("TERM=") + c.term, built_program("embsetup").string()},
+            TmuxOptions{dir.path()});
+        ASSERT_TRUE(pane.wait_for_row(menu_prompt_row, "What will you do?")) << pane.dump();
+        EXPECT_EQ(pane.row(1), "E M B S E T U P");
+        EXPECT_EQ(pane.row(12), "<Q>uit to DOS");
+        pane.send_text("Q");
+        ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+        EXPECT_EQ(pane.exit_status(), 0);
+        EXPECT_EQ(pane.error_output(), own_installed
+                                           ? std::string()
+                                           : std::string("embsetup: TERM=") + c.term +
+                                                 " has no terminal description here, so " +
+                                                 c.stand_in + "'s was used; the Debian package " +
+                                                 c.package + " has " + c.term + "'s own\n");
+        EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
+    }
 }
 
 }  // namespace

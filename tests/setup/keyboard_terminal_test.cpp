@@ -109,10 +109,40 @@ const std::vector<std::string> inert_key_names = {
 // The same kinds of key in forms that tmux does not send: a real xterm's
 // Home and End (with and without smkx) and Ctrl-Home, an old xterm's
 // Shift-F1, rxvt's Shift-Up, Ctrl-Up and Alt-Up, the Linux console's F1, a
-// Ctrl-q in the CSI u form, rxvt's Home and End.
+// Ctrl-q in the CSI u form, rxvt's Home and End and its Shift and Ctrl
+// forms. Then what a terminal sends unasked, with letters of commands in
+// it: X10 mouse clicks at column 49 ("Q") and with button byte '#' ("A"),
+// SGR and urxvt mouse reports, focus events, late answers to queries (OSC
+// 11 with "rgb", OSC 52 with "c", DCS, APC with "G", device attributes).
 const std::vector<std::string> other_terminal_sequences = {
-    "\x1bOH", "\x1bOF",     "\x1b[H",  "\x1b[F",      "\x1b[1;5H", "\x1bO2P", "\x1b[a",
-    "\x1bOa", "\x1b\x1b[A", "\x1b[[A", "\x1b[113;5u", "\x1b[7~",   "\x1b[8~",
+    "\x1bOH",
+    "\x1bOF",
+    "\x1b[H",
+    "\x1b[F",
+    "\x1b[1;5H",
+    "\x1bO2P",
+    "\x1b[a",
+    "\x1bOa",
+    "\x1b\x1b[A",
+    "\x1b[[A",
+    "\x1b[113;5u",
+    "\x1b[7~",
+    "\x1b[8~",
+    "\x1b[7$",
+    "\x1b[8$",
+    "\x1b[3$",
+    "\x1b[2$",
+    "\x1b[3^",
+    "\x1b[M Q%",
+    "\x1b[M#A%",
+    "\x1b[<0;49;5M\x1b[<0;49;5m",
+    "\x1b[32;49;5M",
+    "\x1b[I\x1b[O",
+    "\x1b]11;rgb:1c1c/1c1c/1c1c\x1b\\",
+    "\x1b]52;c;Y2xhc3M=\a",
+    "\x1bP1$r0;1m\x1b\\",
+    "\x1b_Gi=1;OK\x1b\\",
+    "\x1b[?1;2c",
 };
 
 // The keypad in application mode types its characters; at the main menu

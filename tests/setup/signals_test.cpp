@@ -1,17 +1,21 @@
-// The terminal going away under a real embsetup in tmux: a hangup, a
-// terminate signal or the end of input, in the main menu, in an editor and
-// in the middle of a text entry. Each saves every edit the operator
-// completed and nothing of a half-typed line, gives the terminal back,
-// says so on standard error and ends within a deadline. A crash signal
-// gives the terminal back before the program dies by it.
+// The terminal going away under a real embsetup in tmux: a hangup, an
+// interrupt or terminate signal or the end of input, in the main menu, in
+// an editor and in the middle of a text entry. Each saves every edit the
+// operator completed and nothing of a half-typed line, gives the terminal
+// back, says so on standard error and ends within a deadline. A crash
+// signal and SIGQUIT give the terminal back before the program dies by
+// them. A stop gives it back too, and the continue takes it over again and
+// shows the same screen as before.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -73,6 +77,10 @@ const std::vector<Ending> endings = {
     {"Terminate",
      [](const TmuxSession& t) { t.signal_program(SIGTERM); },
      {"embsetup: terminated: all files saved\n"},
+     true},
+    {"Interrupt",
+     [](const TmuxSession& t) { t.signal_program(SIGINT); },
+     {"embsetup: interrupted: all files saved\n"},
      true},
     // The session killed: the terminal is closed under the program, whose
     // reads then find the end of input.
@@ -139,9 +147,13 @@ INSTANTIATE_TEST_SUITE_P(Embsetup, TerminalGoesAway,
                                     std::get<1>(info.param).name;
                          });
 
-// A crash saves nothing (memory may be corrupt) and leaves every file as it
-// was, but the terminal is given back before the signal ends the program.
-TEST(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
+class CrashSignal : public ::testing::TestWithParam<int> {};
+
+// A crash, or SIGQUIT (which asks for a core dump), saves nothing (memory
+// may be corrupt) and leaves every file as it was, but the terminal is
+// given back before the signal ends the program.
+TEST_P(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
+    const int signal_number = GetParam();
     GameDir dir;
     write_game(dir.path());
     const DiskState before = snapshot(dir.path());
@@ -156,13 +168,110 @@ TEST(CrashSignal, GivesTheTerminalBackThenDiesByIt) {
 
     TmuxSession tmux(embsetup_command(false), {dir.path()});
     start_in_place(tmux, places[2]);
-    tmux.signal_program(SIGSEGV);
+    tmux.signal_program(signal_number);
 
     ASSERT_TRUE(tmux.wait_for_exit()) << "still running after the deadline";
-    EXPECT_EQ(tmux.exit_status(), 128 + SIGSEGV);
+    EXPECT_EQ(tmux.exit_status(), 128 + signal_number);
     EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
     expect_screen_given_back(tmux);
-    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+    // A core dump that the system writes into the directory ("core",
+    // "core.PID") is none of the program's doing.
+    DiskState after = snapshot(dir.path());
+    std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("core"); });
+    EXPECT_EQ(differences(before, after), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Embsetup, CrashSignal, ::testing::Values(SIGSEGV, SIGQUIT),
+                         [](const auto& info) {
+                             return info.param == SIGSEGV ? "Segfault" : "Quit";
+                         });
+
+struct Stop {
+    const char* name;
+    int signal_number;
+    // Run as a job-control shell runs a job: in a process group that a stop
+    // signal stops. Otherwise the group is orphaned (tmux's wrapper shell
+    // has no job control), and the kernel drops SIGTSTP.
+    bool as_job;
+};
+
+void PrintTo(const Stop& stop, std::ostream* out) {
+    *out << stop.name;
+}
+
+// The state letter of a process in /proc: 'T' while it is stopped.
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+class StopAndContinue : public ::testing::TestWithParam<Stop> {};
+
+// Stopped in the middle of a text entry (SIGTSTP, as a shell's kill -TSTP
+// sends it, or SIGSTOP, which cannot be caught), while the shell puts its
+// own terminal settings back, then continued: the program takes the
+// terminal over again, shows the same screen with the cursor where it was,
+// reads single keys again, and the entry goes on where it stood. A SIGTSTP
+// that does not stop it (an orphaned process group) gives the terminal
+// back for a moment only.
+TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
+    const Stop stop = GetParam();
+    GameDir dir;
+    write_game(dir.path());
+    DiskState expected = snapshot(dir.path());
+    // The first name's terminator stays behind the shorter second one.
+    put_text(expected["config.dat"].bytes, 8, "My SysOp");
+    put_text(expected["config.dat"].bytes, 8, "Halfway");
+
+    std::vector<std::string> command = embsetup_command(false);
+    if (stop.as_job) command.insert(command.begin(), test_tool("job_tool").string());
+    TmuxSession tmux(command, {dir.path()});
+    start_in_place(tmux, places[2]);
+    const std::vector<std::string> rows = tmux.rows();
+    const int cursor_x = tmux.cursor_x();
+    const int cursor_y = tmux.cursor_y();
+    const std::string raw_settings = tmux.terminal_settings_now();
+
+    tmux.signal_program(stop.signal_number);
+    if (stop.as_job) {
+        const auto stopped = [&] { return process_state(tmux.program_pid()) == 'T'; };
+        for (int tries = 0; tries < 500 && !stopped(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(stopped());
+        if (stop.signal_number == SIGTSTP) {
+            // Given back before the stop: the shell's settings and screen.
+            EXPECT_EQ(tmux.terminal_settings_now(), tmux.terminal_settings_before());
+            EXPECT_TRUE(tmux.wait_for_rows(std::vector<std::string>(rows.size()))) << tmux.dump();
+        }
+        tmux.set_terminal_settings({"sane"});
+        tmux.signal_program(SIGCONT);
+    }
+
+    ASSERT_TRUE(tmux.wait_for_rows(rows)) << tmux.dump();
+    EXPECT_EQ(tmux.cursor_x(), cursor_x);
+    EXPECT_EQ(tmux.cursor_y(), cursor_y);
+    EXPECT_EQ(tmux.terminal_settings_now(), raw_settings);
+    // Raw keys again: "way" reaches the entry without an Enter, and G's
+    // screen is left by a single R.
+    tmux.send_text("way");
+    ASSERT_TRUE(tmux.wait_for_text("New name? Halfway")) << tmux.dump();
+    tmux.send_text("\rR");
+    ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump();
+    tmux.send_text("Q");
+    ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
+    EXPECT_EQ(tmux.exit_status(), 0);
+    EXPECT_EQ(tmux.error_output(), "");
+    EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
+    EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(Embsetup, StopAndContinue,
+                         ::testing::Values(Stop{"TerminalStop", SIGTSTP, true},
+                                           Stop{"Stop", SIGSTOP, true},
+                                           Stop{"TerminalStopNotObeyed", SIGTSTP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

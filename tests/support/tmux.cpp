@@ -268,3 +268,20 @@ std::string TmuxSession::terminal_settings_before() const {
 std::string TmuxSession::terminal_settings_after() const {
     return read_text(folder_ / "stty.after");
 }
+
+void TmuxSession::record_output(const std::filesystem::path& file) const {
+    tmux({"pipe-pane", "-t", session_, "-o", "cat >> '" + file.string() + "'"});
+}
+
+std::string TmuxSession::terminal_settings_now() const {
+    const ProcessResult result = run_process("/bin/stty", {"-a", "-F", format("#{pane_tty}")});
+    if (result.exit_status != 0) throw std::runtime_error("stty failed: " + result.err);
+    return result.out;
+}
+
+void TmuxSession::set_terminal_settings(const std::vector<std::string>& settings) const {
+    std::vector<std::string> args = {"-F", format("#{pane_tty}")};
+    args.insert(args.end(), settings.begin(), settings.end());
+    const ProcessResult result = run_process("/bin/stty", args);
+    if (result.exit_status != 0) throw std::runtime_error("stty failed: " + result.err);
+}

@@ -48,6 +48,10 @@ class TmuxSession {
     // asked for that (ESC [ ? 2004 h), each line break arriving as CR.
     void paste(std::string_view text) const;
 
+    // From now on, every byte that the program writes to the terminal is
+    // appended to file as well.
+    void record_output(const std::filesystem::path& file) const;
+
     // The pane's rows, trailing blanks removed.
     std::vector<std::string> rows() const;
     // Row y, counted from 1.
@@ -93,6 +97,11 @@ class TmuxSession {
     // ended (empty when the terminal had gone away).
     std::string terminal_settings_before() const;
     std::string terminal_settings_after() const;
+    // "stty -a" of the terminal now, while the program runs or is stopped.
+    std::string terminal_settings_now() const;
+    // Runs stty with settings on the terminal, as a shell does to it while
+    // the program is stopped ("sane": canonical input with echo).
+    void set_terminal_settings(const std::vector<std::string>& settings) const;
 
   private:
     std::string tmux(const std::vector<std::string>& args) const;

@@ -2,8 +2,10 @@
 // sizes, a world whose cross-references hold, and never a file written over.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
@@ -104,10 +106,44 @@ TEST(DemoWorld, NeverWritesOverAnExistingFile) {
     EXPECT_EQ(read_file(dir / "demo/users.dat"), users);
 }
 
-TEST(DemoWorld, RefusesAMissingDirectoryArgument) {
+// --help is help; any other option, no directory or two are refused. None
+// of these makes a directory or a file.
+TEST(DemoWorld, TakesHelpAndRefusesOtherOptionsAndArguments) {
+    const std::string usage = "Usage: make_demo_world [--] DIRECTORY\n";
+    const struct {
+        std::vector<std::string> args;
+        int exit_status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--help"},
+         0,
+         usage + "Writes a small sample world, the seven data files of a game directory, into\n"
+                 "DIRECTORY (created if need be). A data file that is already there is kept.\n",
+         ""},
+        {{"--world"}, 2, "", "make_demo_world: unknown option --world\n" + usage},
+        {{"-h", "demo"}, 2, "", "make_demo_world: unknown option -h\n" + usage},
+        {{}, 2, "", usage},
+        {{"demo", "more"}, 2, "", usage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args.front());
+        GameDir dir;
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult result = run_process(built_program("make_demo_world"), c.args, options);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+
+    // After --, a name that begins with '-' is a directory.
     GameDir dir;
-    const ProcessResult result = run_process(built_program("make_demo_world"), {});
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.err, "Usage: make_demo_world DIRECTORY\n");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    ProcessOptions options;
+    options.directory = dir.path();
+    const ProcessResult result =
+        run_process(built_program("make_demo_world"), {"--", "-demo"}, options);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(read_file(dir / "-demo" / "clas.dat").size(), 155u);
 }
