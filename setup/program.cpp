@@ -145,14 +145,14 @@ RunReport run_embsetup(Console& console, SetupState& state) {
     bool all_saved = files.save_pending();
     if (!closed_signal) {
         try {
-            while (!all_saved && ask_to_try_again(console, files.save_report()))
+            while (!all_saved && ask_to_try_again(console, files.report()))
                 all_saved = files.save_pending();
         } catch (const ConsoleClosed& closed) {
             closed_signal = closed.signal;
         }
     }
 
-    const std::vector<std::string> reports = files.final_reports();
+    const std::vector<std::string> reports = files.report();
     report.messages.insert(report.messages.end(), reports.begin(), reports.end());
     const bool all_written = files.all_written();
     if (closed_signal)

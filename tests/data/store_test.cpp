@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -42,6 +44,12 @@ GameFile file_named(Records& records, const std::string& name) {
     for (const GameFile& file : load_order(records))
         if (name == file.name) return file;
     throw std::invalid_argument("no game file " + name);
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
 }
 
 std::vector<std::string> entries(const GameDir& dir) {
@@ -216,8 +224,9 @@ TEST(LoadRecord, CreatesEveryMissingFileAtItsSize) {
     for (const auto& [name, size] : sizes) EXPECT_EQ(read_file(dir / name), zeros(size)) << name;
 }
 
-// Loading and saving every file with no change rewrites the same bytes.
-TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
+// Loading and saving every file with no change writes nothing: each file is
+// the one that was there (the same inode), with the same bytes.
+TEST(StoreRoundTrip, AnUnchangedFileIsNotWritten) {
     GameDir dir;
     const std::vector<std::pair<std::string, std::size_t>> sizes = {
         {"users.dat", 36002}, {"config.dat", 98},    {"monsters.dat", 5100}, {"weapons.dat", 720},
@@ -228,9 +237,12 @@ TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
     for (const GameFile& file : load_order(records)) {
         EXPECT_EQ(load_record(file).outcome, LoadOutcome::loaded) << file.name;
     }
+    std::map<std::string, ino_t> inodes;
+    for (const auto& [name, size] : sizes) inodes[name] = inode_of(dir / name);
     for (const GameFile& file : save_order(records)) {
-        EXPECT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved) << file.name;
+        EXPECT_EQ(save_record(file, file.name).outcome, SaveOutcome::unchanged) << file.name;
     }
+    for (const auto& [name, size] : sizes) EXPECT_EQ(inode_of(dir / name), inodes[name]) << name;
     seed = 1;
     for (const auto& [name, size] : sizes)
         EXPECT_EQ(read_file(dir / name), patterned(size, seed++)) << name;
@@ -409,8 +421,9 @@ TEST(StoreNames, AFileDeletedDuringTheRunComesBackUnderItsLowerCaseName) {
 }
 
 // A disk that fills while a missing file is created (a file size limit stands
-// in for it): the load reports it and leaves no short file behind, so the
-// next start creates the whole file, config.dat with its defaults.
+// in for it): the load reports it and leaves no file behind, not even its
+// new copy, so the next start creates the whole file, config.dat with its
+// defaults.
 TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
     GameDir dir;
     const pid_t child = fork();
@@ -424,13 +437,13 @@ TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
             set_new_configuration_defaults(records.configuration);
         });
         const bool reported = result.outcome == LoadOutcome::failed &&
-                              message_of(result.error) == "config.dat: short write: 50 of 98 bytes";
-        _exit(reported && !file_exists(dir / "config.dat") ? 0 : 1);
+                              message_of(result.error) == "config.dat: File too large";
+        _exit(reported && fs::is_empty(dir.path()) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the failed create was not reported as a short write, or left a file";
+        << "the failed create was not reported as too large, or left a file";
 }
 
 // ------------------------------------------------------ as a real process
@@ -468,33 +481,54 @@ ToolRun run_store_tool_failing(const GameDir& dir, const char* call,
     return tool_run_of(run_process(test_tool("store_tool"), tool_args, options));
 }
 
-// A write reaches the disk before the file is closed: a flush or a close that
-// fails is a failed save or create, and a create that fails leaves no file.
-TEST(StoreFaults, AFailedFlushOrCloseFailsTheWrite) {
+// A write reaches the disk before it counts: a flush or a close that fails
+// is a failed save or create, and leaves the file as it was (a create: no
+// file), not even the new copy beside it.
+TEST(StoreFaults, AFailedFlushOrCloseLeavesTheFileAsItWas) {
     const struct {
         const char* call;
         std::vector<std::string> args;
-        bool users_dat_before;
+        const char* outcome;
     } cases[] = {
-        {"fdatasync", {"save", "users.dat", "0x5A"}, true},
-        {"close", {"save", "users.dat", "0x5A"}, true},
-        {"fdatasync", {"create", "users.dat", "0x5A"}, false},
-        {"close", {"create", "users.dat", "0x5A"}, false},
-        {"fdatasync", {"load", "users.dat"}, false},
+        {"fsync",
+         {"save", "users.dat", "0x5A"},
+         "failed: users.dat: cannot flush its new copy: Input/output error"},
+        {"close",
+         {"save", "users.dat", "0x5A"},
+         "failed: users.dat: cannot write its new copy: Input/output error"},
+        {"fsync", {"create", "users.dat", "0x5A"}, "failed: users.dat: Input/output error"},
+        {"close", {"create", "users.dat", "0x5A"}, "failed: users.dat: Input/output error"},
+        {"fsync", {"load", "users.dat"}, "failed: users.dat: Input/output error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " failing, " + c.args[0]);
         GameDir dir;
-        if (c.users_dat_before) write_file(dir / "users.dat", patterned(users_size));
+        const bool users_dat_before = c.args[0] == "save";
+        if (users_dat_before) write_file(dir / "users.dat", patterned(users_size));
         const ToolRun run = run_store_tool_failing(dir, c.call, c.args);
-        EXPECT_EQ(run.outcome, "failed: users.dat: Input/output error");
-        if (c.users_dat_before) {
-            // The write itself went through; only its way to the disk failed.
-            EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
+        EXPECT_EQ(run.outcome, c.outcome);
+        if (users_dat_before) {
+            EXPECT_EQ(entries(dir), std::vector<std::string>{"users.dat"});
+            EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size));
         } else {
             EXPECT_EQ(entries(dir), std::vector<std::string>{}) << "a file that failed stayed";
         }
     }
+}
+
+// Where the file must be written in place (a second hard link), a flush
+// that fails has the old bytes written back; as the flush of those fails
+// too, the save is not called "failed", which would say the file is old.
+TEST(StoreFaults, AFailedFlushInPlaceIsNeverCalledUnsaved) {
+    GameDir dir;
+    write_file(dir / "users.dat", patterned(users_size));
+    fs::create_hard_link(dir / "users.dat", dir / "users.bak");
+    // Every flush fails: the one of the bytes put back too.
+    const ToolRun run = run_store_tool_failing(dir, "fdatasync", {"save", "users.dat", "0x5A"});
+    EXPECT_EQ(run.outcome,
+              "damaged: users.dat: written in place and failed; the old bytes could not be put "
+              "back, so it may hold part of the new ones: Input/output error");
+    EXPECT_EQ(read_file(dir / "users.bak"), patterned(users_size));
 }
 
 // ------------------------------------------------- as an unprivileged user

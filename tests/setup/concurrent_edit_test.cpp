@@ -44,8 +44,8 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
     EXPECT_EQ(tmux.error_output(),
-              "embsetup: users.dat: changed by another program while open; merged, keeping your "
-              "edits (1 of its changes overwritten)\n");
+              "embsetup: users.dat: saved (1 field changed); changed by another program while "
+              "open; merged, keeping your edits (1 of its changes overwritten)\n");
     Bytes expected = written;
     put_u32(expected, player_hands, 777);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
@@ -61,7 +61,7 @@ TEST(ConcurrentEdit, WithoutAnotherWriterTheFileIsTheSessionsImage) {
     tmux.send_text("Q");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), "");
+    EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed)\n");
     Bytes expected = before;
     put_u32(expected, player_hands, 777);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
