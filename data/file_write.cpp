@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -65,15 +65,22 @@ bool flush_data(int fd) {
     return fdatasync(fd) == 0 || errno == EINVAL;  // a device such as /dev/full: nothing to flush
 }
 
-// A new, empty file beside target, open for writing, made only by this
-// call; its name is left in temporary. -1 with errno on failure.
-int make_new_copy(const std::string& target, std::string& temporary) {
-    std::string pattern = directory_of(target) + "/." + base_name_of(target) + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd >= 0) temporary = buffer.data();
-    return fd;
+// A new, empty file beside target, open for writing and made by this call
+// alone (O_EXCL), with mode as open(2) gives it under the umask; its name
+// is left in temporary. -1 with errno on failure.
+int make_new_copy(const std::string& target, mode_t mode, std::string& temporary) {
+    static unsigned made = 0;
+    const std::string stem = directory_of(target) + "/." + base_name_of(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%x%x%llx", static_cast<unsigned>(getpid()), made++,
+                      static_cast<unsigned long long>(tick) & 0xffffff);
+        temporary = stem + suffix;
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 WriteResult failure(WriteOutcome outcome, const char* what, bool in_place = false) {
@@ -118,7 +125,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
 
     const std::string target = resolved(name);
     std::string temporary;
-    const int copy = make_new_copy(target, temporary);
+    const int copy = make_new_copy(target, 0600, temporary);
     if (copy < 0) {
         if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current, true);
         return failure(WriteOutcome::not_written, "cannot make its new copy");
@@ -146,12 +153,9 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
 
 WriteResult create_whole_file(const std::string& name, std::span<const std::byte> content) {
     std::string temporary;
-    const int copy = make_new_copy(name, temporary);
+    // A new file is an ordinary one, as open(2) makes it.
+    const int copy = make_new_copy(name, 0666, temporary);
     if (copy < 0) return failure(WriteOutcome::not_written, "");
-    // A new file is an ordinary one, as open(2) would have made it.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(copy, 0666 & ~mask) != 0) return abandon(copy, temporary, "");
     if (!write_all(copy, content)) return abandon(copy, temporary, "");
     if (fsync(copy) != 0) return abandon(copy, temporary, "");
     if (close(copy) != 0) return abandon(-1, temporary, "");
