@@ -531,6 +531,103 @@ TEST(StoreFaults, AFailedFlushInPlaceIsNeverCalledUnsaved) {
     EXPECT_EQ(read_file(dir / "users.bak"), patterned(users_size));
 }
 
+// What a save keeps of the file it replaces: the names that lead to it, its
+// mode. A second hard link keeps showing the same file (written in place);
+// a symlink stays a symlink, and its target is replaced in the target's own
+// directory; no new copy is left anywhere.
+TEST(SaveRecord, KeepsLinksAndModes) {
+    const struct {
+        const char* label;
+        std::function<void(const GameDir&)> prepare;
+        const char* saved_file;  // where the saved bytes are to be found
+        std::function<void(const GameDir&, ino_t inode_before)> check;
+    } cases[] = {
+        {"a second hard link",
+         [](const GameDir& dir) {
+             write_file(dir / "users.dat", patterned(users_size));
+             fs::create_hard_link(dir / "users.dat", dir / "users.bak");
+         },
+         "users.dat",
+         [](const GameDir& dir, ino_t inode_before) {
+             EXPECT_EQ(inode_of(dir / "users.dat"), inode_before);
+             EXPECT_EQ(read_file(dir / "users.bak"), Bytes(users_size, 0x5A));
+             EXPECT_EQ(entries(dir), (std::vector<std::string>{"users.bak", "users.dat"}));
+         }},
+        {"a symlink into another directory",
+         [](const GameDir& dir) {
+             fs::create_directory(dir / "game");
+             write_file(dir / "game" / "users.dat", patterned(users_size));
+             fs::create_symlink("game/users.dat", dir / "users.dat");
+         },
+         "game/users.dat",
+         [](const GameDir& dir, ino_t) {
+             EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "game/users.dat");
+             EXPECT_EQ(entries(dir), (std::vector<std::string>{"game", "users.dat"}));
+             EXPECT_EQ(std::distance(fs::directory_iterator(dir / "game"), {}), 1);
+         }},
+        {"mode 0640",
+         [](const GameDir& dir) {
+             write_file(dir / "users.dat", patterned(users_size));
+             fs::permissions(dir / "users.dat", static_cast<fs::perms>(0640));
+         },
+         "users.dat",
+         [](const GameDir& dir, ino_t inode_before) {
+             EXPECT_NE(inode_of(dir / "users.dat"), inode_before) << "not replaced";
+             EXPECT_EQ(fs::status(dir / "users.dat").permissions(), static_cast<fs::perms>(0640));
+             EXPECT_EQ(entries(dir), std::vector<std::string>{"users.dat"});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        c.prepare(dir);
+        const ino_t inode_before = inode_of(dir / "users.dat");
+        Records records;
+        const GameFile file = users_file(records.userbase);
+        std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+        EXPECT_EQ(message_of(save_record(file, "users.dat").error), "");
+        EXPECT_EQ(read_file(dir / c.saved_file), Bytes(users_size, 0x5A));
+        c.check(dir, inode_before);
+    }
+}
+
+// A file owned by another user keeps its owner and group: root gives them
+// to the new copy; a user who cannot writes the file in place.
+TEST(SaveRecord, KeepsTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    const auto owner_of = [](const fs::path& path) {
+        struct stat info {};
+        stat(path.c_str(), &info);
+        return std::pair(info.st_uid, info.st_gid);
+    };
+    {
+        SCOPED_TRACE("saved by root");
+        GameDir dir;
+        write_file(dir / "users.dat", patterned(users_size));
+        ASSERT_EQ(chown((dir / "users.dat").c_str(), 65534, 65534), 0);
+        Records records;
+        const GameFile file = users_file(records.userbase);
+        std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+        EXPECT_EQ(save_record(file, "users.dat").outcome, SaveOutcome::saved);
+        EXPECT_EQ(owner_of(dir / "users.dat"), std::pair(65534u, 65534u));
+        EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0x5A));
+    }
+    {
+        SCOPED_TRACE("saved by a user who may write it but not own it");
+        GameDir dir;
+        write_file(dir / "users.dat", patterned(users_size));
+        dir.open_to_everyone();
+        fs::permissions(dir / "users.dat", static_cast<fs::perms>(0666));
+        const ino_t inode_before = inode_of(dir / "users.dat");
+        EXPECT_EQ(run_store_tool(dir, {"save", "users.dat", "0x5A"}).outcome, "saved");
+        EXPECT_EQ(owner_of(dir / "users.dat"), std::pair(0u, 0u));
+        EXPECT_EQ(inode_of(dir / "users.dat"), inode_before);
+        EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0x5A));
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"users.dat"});
+    }
+}
+
 // ------------------------------------------------- as an unprivileged user
 
 struct PermissionCase {
