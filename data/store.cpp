@@ -72,11 +72,10 @@ LoadResult read_and_close(int fd, const GameFile& file, const std::string& name)
     return {LoadOutcome::loaded, std::nullopt, name, static_cast<std::size_t>(got)};
 }
 
-// Everything a file holds now; of a device, which may never end, the
-// record's size at most.
-std::optional<std::vector<std::byte>> read_current(int fd, std::size_t device_limit) {
-    struct stat info;
-    if (fstat(fd, &info) != 0) return std::nullopt;
+// Everything a file of that status holds now; of a device, which may never
+// end, device_limit bytes at most.
+std::optional<std::vector<std::byte>> read_current(int fd, const struct stat& info,
+                                                   std::size_t device_limit) {
     const bool regular = S_ISREG(info.st_mode);
     std::vector<std::byte> bytes(regular ? static_cast<std::size_t>(info.st_size) + 1
                                          : device_limit);
@@ -157,13 +156,16 @@ SaveResult save_file(const std::string& name, OpenMode mode, const ComposeConten
         if (errno == ENOENT && absent_is_expected) return {SaveOutcome::absent, std::nullopt};
         return {SaveOutcome::failed, error_of(name, errno)};
     }
-    struct stat info;
-    const bool regular = fstat(reader, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular && S_ISDIR(info.st_mode)) {
+    struct stat info {};
+    const bool known = fstat(reader, &info) == 0;
+    if (!known || S_ISDIR(info.st_mode)) {
+        const int error = known ? EISDIR : errno;
         close(reader);
-        return {SaveOutcome::failed, error_of(name, EISDIR)};
+        return {SaveOutcome::failed, error_of(name, error)};
     }
-    const std::optional<std::vector<std::byte>> current = read_current(reader, largest_record);
+    const bool regular = S_ISREG(info.st_mode);
+    const std::optional<std::vector<std::byte>> current =
+        read_current(reader, info, largest_record);
     const int read_error = errno;
     close(reader);
     if (!current)
