@@ -194,7 +194,7 @@ TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
     const std::string keys = "PQ555\r-G420\rRQ";
     GameDir traced;
     write_game(traced.path());
-    const std::vector<SystemCall> calls = calls_from("flock", tool, {keys}, traced.path());
+    const std::vector<SystemCall> calls = calls_from("flock(", tool, {keys}, traced.path());
     // The first read after the lock is users.dat's, which is read first.
     const auto reread = std::ranges::find(calls, std::string("read"), &SystemCall::name);
     ASSERT_NE(reread, calls.end());
@@ -279,7 +279,7 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
     GameDir traced;
     write_file(traced / "users.dat", users);
     const std::vector<SystemCall> calls =
-        calls_from("flock", built_program("embupdat"), {}, traced.path());
+        calls_from("flock(", built_program("embupdat"), {}, traced.path());
     std::vector<SystemCall> opens;
     std::ranges::copy_if(calls, std::back_inserter(opens),
                          [](const SystemCall& call) { return call.name == "openat"; });

@@ -1,14 +1,14 @@
 // A fault at every system call of a save, as a real process, of embsetup
-// (from its lock to its end) and of embupdat (from its lock, before the
-// load, to its end): a kill, a failing disk (EIO) and a full disk (ENOSPC).
-// Afterwards each file is either as it was (or absent, where it was) or as
-// a run without the fault leaves it; a file that embsetup reported as saved
-// is the new one, a file it reported as failing is the old one, and a run
-// that ended with 0 saved every file.
+// (from its lock to its end, or from the load of a file it creates) and of
+// embupdat (from its lock, before the load, to its end): a kill, a failing disk (EIO) and a full
+// disk (ENOSPC). Afterwards each file is either as it was (or absent, where it was) or as a run
+// without the fault leaves it; a file that embsetup reported as saved is the new one, a file it
+// reported as failing is the old one, and a run that ended with 0 saved every file.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,12 +24,19 @@ namespace {
 
 // The operator renames player 0 and sets the fights per day, so that two
 // files are written and five are read again and left alone.
-const std::string keys = "P1Alice\r-G420\rRQ";
+const std::string two_edits = "P1Alice\r-G420\rRQ";
 
 struct Scenario {
     const char* name;
     std::function<void(const fs::path&)> prepare;
+    std::string keys = two_edits;
+    // How the line of the first call of the table begins in strace's output.
+    std::string first_call = "flock(";
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
 
 const Scenario scenarios[] = {
     {"Replaced", [](const fs::path& dir) { write_game(dir); }},
@@ -40,6 +47,15 @@ const Scenario scenarios[] = {
          write_game(dir);
          fs::create_hard_link(dir / "users.dat", dir / "users.lnk");
      }},
+    // config.dat is missing and created at start-up: from its load on, it
+    // is either absent or whole, never empty or short. The space goes past
+    // the start-up notice of a create that failed; the menu ignores it.
+    {"Created",
+     [](const fs::path& dir) {
+         write_game(dir);
+         fs::remove(dir / "config.dat");
+     },
+     " P1Alice\r-Q", "openat(AT_FDCWD, \"config.dat\""},
 };
 
 // The calls at which a full disk can be met.
@@ -73,13 +89,14 @@ std::map<std::string, bool> reported_saved(const std::string& errors) {
 // out by prepare, and checks the directory after each run against old (as
 // prepared) and fresh (after a run without a fault).
 void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<std::string>& args,
-                                    const std::function<void(const fs::path&)>& prepare,
-                                    CallFault fault) {
+                                    const Scenario& scenario, CallFault fault) {
+    const auto& prepare = scenario.prepare;
     ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
     GameDir clean;
     prepare(clean.path());
     const DiskState old = snapshot(clean.path());
-    const std::vector<SystemCall> calls = calls_from("flock", program, args, clean.path());
+    const std::vector<SystemCall> calls =
+        calls_from(scenario.first_call, program, args, clean.path());
     const DiskState fresh = snapshot(clean.path());
     ASSERT_NE(differences(old, fresh), "") << "the run changes nothing";
 
@@ -138,7 +155,7 @@ class SaveFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault
 
 TEST_P(SaveFault, LeavesEachFileOldOrNew) {
     const auto& [scenario, fault] = GetParam();
-    expect_old_or_new_at_each_call(test_tool("session_tool"), {keys}, scenario.prepare, fault);
+    expect_old_or_new_at_each_call(test_tool("session_tool"), {scenario.keys}, scenario, fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embsetup, SaveFault,
@@ -172,7 +189,7 @@ class UpdateFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFau
 
 TEST_P(UpdateFault, LeavesUsersDatOldOrNew) {
     const auto& [scenario, fault] = GetParam();
-    expect_old_or_new_at_each_call(built_program("embupdat"), {}, scenario.prepare, fault);
+    expect_old_or_new_at_each_call(built_program("embupdat"), {}, scenario, fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embupdat, UpdateFault,

@@ -56,7 +56,7 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
         if (!std::regex_search(line, match, call_line)) continue;
         const std::string name = match[1];
         const int ordinal = ++seen[name];
-        if (calls.empty() && name != first_call) continue;
+        if (calls.empty() && !line.starts_with(first_call)) continue;
         if (name != "exit_group") calls.push_back({name, ordinal});
     }
     fs::remove(log);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,14 @@ enum class CallFault { kill, io_error, no_space };
 
 const char* name_of(CallFault fault);
 
-// The calls that the program, run in directory, makes from its first call
-// of first_call on, up to its end (exit_group aside).
+// For a test's name on the screen.
+inline void PrintTo(CallFault fault, std::ostream* out) {
+    *out << name_of(fault);
+}
+
+// The calls that the program, run in directory, makes from the first call
+// whose line in strace's output begins with first_call ("flock(", or
+// "openat(AT_FDCWD, \"config.dat\"") on, up to its end (exit_group aside).
 std::vector<SystemCall> calls_from(const std::string& first_call,
                                    const std::filesystem::path& program,
                                    const std::vector<std::string>& args,
