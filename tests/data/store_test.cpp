@@ -9,14 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/game_dir.h"
@@ -418,6 +421,29 @@ TEST(StoreNames, AFileDeletedDuringTheRunComesBackUnderItsLowerCaseName) {
     EXPECT_EQ(create_record(file).outcome, SaveOutcome::saved);
     EXPECT_EQ(entries(dir), std::vector<std::string>{"converse.dat"});
     EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A));
+}
+
+// A file that hands its bytes over in parts (a network file system, here a
+// pipe written in two halves): the load reads on until the record is full.
+TEST(LoadRecord, ReadsUntilTheRecordIsFull) {
+    GameDir dir;
+    ASSERT_EQ(mkfifo((dir / "users.dat").c_str(), 0600), 0);
+    const Bytes users = patterned(users_size);
+    std::thread writer([&] {
+        std::ofstream out(dir / "users.dat", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(users.data()), users_size / 2);
+        out.flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        out.write(reinterpret_cast<const char*>(users.data()) + users_size / 2,
+                  users_size - users_size / 2);
+    });
+    Records records;
+    const GameFile file = users_file(records.userbase);
+    const LoadResult result = read_record(file);
+    writer.join();
+    EXPECT_EQ(result.outcome, LoadOutcome::loaded);
+    EXPECT_EQ(result.length, users_size);
+    EXPECT_EQ(bytes_of(file.record), users);
 }
 
 // A disk that fills while a missing file is created (a file size limit stands
