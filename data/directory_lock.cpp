@@ -6,13 +6,16 @@
 
 #include <cerrno>
 #include <thread>
+#include <utility>
 
-DirectoryLock::DirectoryLock(LockMode mode, std::chrono::milliseconds wait) {
+DirectoryLock::DirectoryLock(LockMode mode, std::chrono::milliseconds wait,
+                             const std::function<void()>& on_waiting) {
     fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
     const int operation = (mode == LockMode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     constexpr std::chrono::milliseconds poll{50};
+    bool waiting = false;
     while (flock(fd_, operation) != 0) {
         if (errno == EINTR) continue;
         // A file system without locks (some network ones) locks nothing.
@@ -22,6 +25,7 @@ DirectoryLock::DirectoryLock(LockMode mode, std::chrono::milliseconds wait) {
             fd_ = -1;
             return;
         }
+        if (!std::exchange(waiting, true) && on_waiting) on_waiting();
         std::this_thread::sleep_for(poll);
     }
 }

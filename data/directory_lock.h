@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,10 @@ class DirectoryLock {
     // How long a lock waits for another of our tools before it gives up.
     static constexpr std::chrono::seconds default_wait{10};
 
-    explicit DirectoryLock(LockMode mode, std::chrono::milliseconds wait = default_wait);
+    // on_waiting is called once when another of our tools holds the lock,
+    // before the wait.
+    explicit DirectoryLock(LockMode mode, std::chrono::milliseconds wait = default_wait,
+                           const std::function<void()>& on_waiting = {});
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;

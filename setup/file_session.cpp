@@ -75,12 +75,12 @@ bool FileSession::player_base_unread() const {
     return files_.front().state == SessionFile::State::unread;
 }
 
-bool FileSession::save_pending() {
+bool FileSession::save_pending(const std::function<void()>& on_waiting) {
     const auto waiting = [this](const SessionFile& file) {
         return file.state == SessionFile::State::pending ||
                (file.state == SessionFile::State::unread && deleted_by_reset(file, state_));
     };
-    const DirectoryLock lock(LockMode::exclusive);
+    const DirectoryLock lock(LockMode::exclusive, DirectoryLock::default_wait, on_waiting);
     bool all_saved = true;
     for (SessionFile& file : files_) {
         if (!waiting(file)) continue;

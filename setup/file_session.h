@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +58,9 @@ class FileSession {
     // the fields the operator changed since the load keep the operator's
     // values, every other field takes what is on disk now. A file whose
     // bytes on disk are already those is not written. A file that fails is
-    // tried again by the next call. True when no file failed.
-    bool save_pending();
+    // tried again by the next call. True when no file failed. on_waiting
+    // is called when another of our tools holds the lock, before the wait.
+    bool save_pending(const std::function<void()>& on_waiting = {});
     // One line per file that was saved, failed, or was never read, in the
     // order of saving: "monsters.dat: saved (3 fields changed)", with what
     // the merge found; "config.dat: Permission denied".

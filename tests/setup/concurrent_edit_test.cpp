@@ -255,6 +255,11 @@ TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
     EXPECT_EQ(a_run.exit_status, 0) << a_run.err;
     EXPECT_EQ(a_run.err, "embsetup: users.dat: saved (1 field changed)\n");
     EXPECT_EQ(b.exit_status, 0) << b.err;
+    // B's screen (session_tool prints its rows): the menu, Q, and the wait.
+    EXPECT_NE(b.out.find("What will you do?\n\nWaiting for another embsetup or embupdat to "
+                         "finish...\n"),
+              std::string::npos)
+        << b.out;
     EXPECT_EQ(b.err,
               "embsetup: users.dat: saved (1 field changed); changed by another program while "
               "open; merged, keeping your edits\n");
