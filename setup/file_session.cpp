@@ -81,11 +81,13 @@ bool FileSession::save_pending(const std::function<void()>& on_waiting) {
                (file.state == SessionFile::State::unread && deleted_by_reset(file, state_));
     };
     const DirectoryLock lock(LockMode::exclusive, DirectoryLock::default_wait, on_waiting);
+    lock_timed_out_ = lock.timed_out();
     bool all_saved = true;
     for (SessionFile& file : files_) {
         if (!waiting(file)) continue;
-        if (lock.timed_out())
-            file.failure = StoreError{file.name, 0, directory_locked_reason};
+        // Nothing of this round is written: an earlier round's reason is stale.
+        if (lock_timed_out_)
+            file.failure.reset();
         else
             save(file);
         if (waiting(file)) all_saved = false;
@@ -148,6 +150,8 @@ void FileSession::save(SessionFile& file) {
 
 std::vector<std::string> FileSession::report() const {
     std::vector<std::string> lines;
+    if (lock_timed_out_)
+        lines.push_back(std::string(directory_locked_reason) + ", so the files were not saved");
     for (const SessionFile& file : files_) {
         switch (file.state) {
             case SessionFile::State::unread:

@@ -63,7 +63,8 @@ class FileSession {
     bool save_pending(const std::function<void()>& on_waiting = {});
     // One line per file that was saved, failed, or was never read, in the
     // order of saving: "monsters.dat: saved (3 fields changed)", with what
-    // the merge found; "config.dat: Permission denied".
+    // the merge found; "config.dat: Permission denied". A last round that
+    // gave up waiting for the lock is one line of its own, first.
     std::vector<std::string> report() const;
     // Whether every file was written and confirmed: none failed, none was
     // left unread.
@@ -77,4 +78,5 @@ class FileSession {
     SetupState& state_;
     std::vector<std::string> load_problems_;
     std::vector<SessionFile> files_;  // in the order of saving
+    bool lock_timed_out_ = false;     // the last round gave up waiting for the lock
 };

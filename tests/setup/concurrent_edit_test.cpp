@@ -2,8 +2,11 @@
 // tools) writes the same files: at Q each file is merged field by field with
 // what is on disk now, the operator's edits win, and nobody's write is lost
 // without a line saying so.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -307,6 +310,34 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
     put_i16(expected, player_startatt, 0);
     put_text(expected, player_name, "Alice");
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+// Another of our tools holds the lock for longer than the wait: embupdat
+// gives up before it loads, embsetup's save gives up, and each says why;
+// nothing is written.
+TEST(ConcurrentEdit, ALockHeldTooLongIsReportedAndNothingIsWritten) {
+    GameDir dir;
+    write_game(dir.path());
+    const DiskState before = snapshot(dir.path());
+    const int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    auto update = start(built_program("embupdat"), {}, dir.path());
+    auto setup = start(test_tool("session_tool"), {"P1Alice\r-Q"}, dir.path());
+    const ProcessResult update_run = update.get();
+    const ProcessResult setup_run = setup.get();
+    close(held);
+
+    EXPECT_EQ(update_run.exit_status, 1);
+    EXPECT_EQ(update_run.err,
+              "embupdat: users.dat: another embsetup or embupdat is using the game directory; "
+              "gave up waiting\n");
+    EXPECT_EQ(setup_run.exit_status, 1);
+    EXPECT_EQ(setup_run.err,
+              "embsetup: another embsetup or embupdat is using the game directory; gave up "
+              "waiting, so the files were not saved\n"
+              "embsetup: terminal closed, not every file could be saved\n");
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
 }
 
 }  // namespace
