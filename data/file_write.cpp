@@ -144,8 +144,13 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
     if (!write_all(copy, content)) return abandon(copy, temporary, "cannot write its new copy");
     if (fsync(copy) != 0) return abandon(copy, temporary, "cannot flush its new copy");
     if (close(copy) != 0) return abandon(-1, temporary, "cannot write its new copy");
-    if (rename(temporary.c_str(), target.c_str()) != 0)
-        return abandon(-1, temporary, "cannot put its new copy in place");
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        // A sticky directory keeps another user's file from being replaced.
+        if (errno != EPERM && errno != EACCES)
+            return abandon(-1, temporary, "cannot put its new copy in place");
+        abandon(-1, temporary, "");
+        return write_in_place(fd, content, current, true);
+    }
     if (!flush_directory(directory_of(target)))
         return failure(WriteOutcome::unconfirmed, "cannot flush its directory");
     return {WriteOutcome::written};

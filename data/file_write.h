@@ -6,7 +6,8 @@
 // and renamed over the old name; the directory is then flushed. Where a
 // rename would change what others see (a file with more than one hard link,
 // one whose owner or group this process cannot give a new file, a
-// directory this process cannot write, anything but a regular file), the
+// directory this process cannot write or whose sticky bit keeps the file
+// from being replaced, anything but a regular file), the
 // file is written in place instead and flushed, and the old bytes are put
 // back when that fails.
 #pragma once

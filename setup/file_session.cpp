@@ -105,6 +105,7 @@ void FileSession::save(SessionFile& file) {
 
     MergeResult merged;
     std::vector<std::byte> before;
+    file.created = false;
     const auto compose = [&](std::span<const std::byte> current) {
         merged = merge_record(baseline, file.file.record, current, file.file.fields,
                               baseline_length, file.attempted);

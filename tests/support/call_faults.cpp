@@ -48,6 +48,10 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
 
     // "openat(AT_FDCWD, "users.dat", O_RDONLY|O_CLOEXEC) = 3": the name.
     const std::regex call_line(R"(^([a-z0-9_]+)\()");
+    // The programs write files with pwrite64 and write(2) only to standard
+    // output and error; a write to another descriptor is a sanitizer
+    // runtime's own (its probe of memory through a pipe), not the program's.
+    const std::regex runtime_write(R"(^write\(([3-9]|[1-9][0-9]+),)");
     std::ifstream in(log);
     std::map<std::string, int> seen;
     std::vector<SystemCall> calls;
@@ -57,7 +61,8 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
         const std::string name = match[1];
         const int ordinal = ++seen[name];
         if (calls.empty() && !line.starts_with(first_call)) continue;
-        if (name != "exit_group") calls.push_back({name, ordinal});
+        if (name != "exit_group" && !std::regex_search(line, runtime_write))
+            calls.push_back({name, ordinal});
     }
     fs::remove(log);
     if (calls.empty()) throw std::runtime_error("the run made no call of " + first_call);
