@@ -168,9 +168,7 @@ SaveResult save_file(const std::string& name, OpenMode mode, const ComposeConten
         read_current(reader, info, largest_record);
     const int read_error = errno;
     close(reader);
-    if (!current)
-        return {SaveOutcome::failed,
-                error_of(name, read_error, "not saved, since it could not be read again")};
+    if (!current) return {SaveOutcome::failed, error_of(name, read_error, "cannot read it again")};
 
     const std::vector<std::byte> content = compose(*current);
     // A device is written whatever it gave when read.

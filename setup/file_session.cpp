@@ -20,6 +20,13 @@ bool deleted_by_reset(const SessionFile& file, const SetupState& state) {
     return file.file.policy == FilePolicy::deleted_by_reset && state.converse_deleted;
 }
 
+// Why a file's last save failed; "not saved" only where the file is as it was.
+std::string failure_line(const SessionFile& file) {
+    const std::string line = file.failure->message();
+    if (!file.left_as_it_was) return line;
+    return file.name + ": not saved: " + line.substr(file.name.size() + 2);
+}
+
 std::string merge_note(const MergeResult& merged, std::size_t disk_size) {
     std::string note;
     if (merged.changed_elsewhere > 0) {
@@ -124,6 +131,7 @@ void FileSession::save(SessionFile& file) {
     }
 
     file.failure = result.error;
+    file.left_as_it_was = result.outcome == SaveOutcome::failed;
     switch (result.outcome) {
         case SaveOutcome::unchanged:
             file.state = SessionFile::State::unchanged;
@@ -157,14 +165,14 @@ std::vector<std::string> FileSession::report() const {
         switch (file.state) {
             case SessionFile::State::unread:
                 if (deleted_by_reset(file, state_)) {
-                    if (file.failure) lines.push_back(file.failure->message());
+                    if (file.failure) lines.push_back(failure_line(file));
                 } else {
                     lines.push_back(file.name +
                                     ": not written, since it could not be read at start-up");
                 }
                 break;
             case SessionFile::State::pending:
-                if (file.failure) lines.push_back(file.failure->message());
+                if (file.failure) lines.push_back(failure_line(file));
                 break;
             case SessionFile::State::saved:
             case SessionFile::State::unconfirmed: {

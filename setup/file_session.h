@@ -34,6 +34,7 @@ struct SessionFile {
     // What a save that failed in place may have left in the file.
     std::vector<std::byte> attempted;
     std::optional<StoreError> failure;      // why its last save failed, or was not confirmed
+    bool left_as_it_was = false;            // that failure left the file as it was
     std::string note;                       // what its last save found another program had done
     std::size_t fields_changed = 0;         // of the file, by the save
     std::optional<std::size_t> grown_from;  // its size before a save that grew it
@@ -63,7 +64,7 @@ class FileSession {
     bool save_pending(const std::function<void()>& on_waiting = {});
     // One line per file that was saved, failed, or was never read, in the
     // order of saving: "monsters.dat: saved (3 fields changed)", with what
-    // the merge found; "config.dat: Permission denied". A last round that
+    // the merge found; "config.dat: not saved: Permission denied". A last round that
     // gave up waiting for the lock is one line of its own, first.
     std::vector<std::string> report() const;
     // Whether every file was written and confirmed: none failed, none was

@@ -142,7 +142,8 @@ TEST(ConcurrentEdit, ARetryMergesTheOperatorsEditsOntoTheFileAsItIsThen) {
             full.emplace();
         } else if (!question_seen && screen.at(2) == "Try again? (Y/N)") {
             question_seen = true;
-            EXPECT_EQ(screen.at(0), "users.dat: cannot write its new copy: File too large");
+            EXPECT_EQ(screen.at(0),
+                      "users.dat: not saved: cannot write its new copy: File too large");
             full->lift();
             game_sets_gold_of_player_1(dir / "users.dat", 888);
         }
@@ -210,8 +211,7 @@ TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
 
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err,
-              "embsetup: users.dat: not saved, since it could not be read again: Input/output "
-              "error\n"
+              "embsetup: users.dat: not saved: cannot read it again: Input/output error\n"
               "embsetup: config.dat: saved (1 field changed)\n"
               "embsetup: terminal closed, not every file could be saved\n");
     EXPECT_EQ(read_file(dir / "users.dat"), users);

@@ -145,7 +145,7 @@ const std::vector<FaultCase> fault_cases = {
      // armour.dat, changed, cannot be saved, and the unchanged files need not be.
      .peeks = {{"B", 4, "<1> Line Text: Welcome to the bar", "r"},
                {"A1Plate\r", 4, "<1> Armour Name: Plate", "R"}},
-     .save_failures = named({"armour.dat"}, "Permission denied"),
+     .save_failures = named({"armour.dat"}, "not saved: Permission denied"),
      .exit_status = 1},
     {.name = "ReadOnlyDirectoryWithoutFilesCreatesNothing",
      .prepare = [](const fs::path&) {},
@@ -179,7 +179,7 @@ const std::vector<FaultCase> fault_cases = {
                  fs::create_symlink("/dev/full", dir / name);
              }
          },
-     .save_failures = named({"users.dat", "config.dat"}, "No space left on device"),
+     .save_failures = named({"users.dat", "config.dat"}, "not saved: No space left on device"),
      .exit_status = 1},
     {.name = "UnreadableFileIsNeverWrittenOver",
      .prepare = [](const fs::path& dir) { write_game(dir); },
@@ -322,7 +322,8 @@ TEST(SaveFailure, IsShownAndTriedAgainOnceMended) {
 
     make_read_only(dir / "config.dat");
     tmux.send_text("Q");
-    std::vector<std::string> question = {"config.dat: Permission denied", "", "Try again? (Y/N)"};
+    std::vector<std::string> question = {"config.dat: not saved: Permission denied", "",
+                                         "Try again? (Y/N)"};
     question.resize(25);
     ASSERT_TRUE(tmux.wait_for_rows(question)) << tmux.dump();
     EXPECT_EQ(read_file(dir / "config.dat"), config_before);

@@ -475,8 +475,8 @@ TEST(ResetTest, OnAReadOnlyFileSystemOnlyTheFilesThatStayAreNamed) {
     // The save failed for the two files the reset changed (converse.dat,
     // which stayed, is emptied); the question came, then Y saved them.
     const std::vector<std::string>& question_screen = console.screens.at(5);
-    EXPECT_EQ(question_screen.at(0), "users.dat: Read-only file system");
-    EXPECT_EQ(question_screen.at(1), "converse.dat: Read-only file system");
+    EXPECT_EQ(question_screen.at(0), "users.dat: not saved: Read-only file system");
+    EXPECT_EQ(question_screen.at(1), "converse.dat: not saved: Read-only file system");
     EXPECT_EQ(question_screen.at(3), "Try again? (Y/N)");
     EXPECT_EQ(report.exit_status, 0);
     EXPECT_EQ(report.messages,
