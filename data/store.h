@@ -16,7 +16,7 @@
 // What went wrong with one file: the name it was found under and the reason.
 struct StoreError {
     std::string file;
-    int error;           // an errno value; 0 with a short transfer or an ambiguous name
+    int error;           // an errno value; 0 with an ambiguous name or a lock not had
     std::string detail;  // the reason, or what failed, where the errno alone does not say
 
     // "users.dat: Permission denied", or with a detail
@@ -41,9 +41,10 @@ struct LoadResult {
     std::size_t length = 0;
 };
 
-// Loads a file into its record, under the name look_up_game_file finds. A
-// missing file is created under its lower-case name (O_CREAT|O_EXCL, never
-// over an existing file) after fill_new_record has prepared the record
+// Loads a file into its record, under the name look_up_game_file finds,
+// reading until the record is full or the file ends. A missing file is
+// created whole under its lower-case name (create_record: never over an
+// existing file, never empty) after fill_new_record has prepared the record
 // (config.dat's defaults); where the directory cannot be listed, so that
 // another case of the name may be there unseen, nothing is created and the
 // load fails. A file that opens only for reading where the first open asks
