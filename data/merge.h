@@ -160,28 +160,42 @@ static_assert(tiles(converse_fields, sizeof(Converse)));
 static_assert(tiles(clas_fields, sizeof(Clas)));
 
 struct MergeResult {
-    std::vector<std::byte> bytes;  // the file's new contents
-    std::size_t overwritten;       // fields where the session's value replaced another's change
+    std::vector<std::byte> bytes;   // the file's new contents
+    std::size_t changed_elsewhere;  // fields that another program changed since the load
+    std::size_t overwritten;        // of those, the ones where the session's value replaced its
+    bool cut_short;                 // the file ended before the bytes it held at the load
 };
 
 // Merges a record that this session edited with its file as it is now.
 //
 // loaded is the record as the session loaded it (zero bytes past the end of
-// a short file), session is the record now, disk is the file now, of any
-// length; fields tile the record (see tiles()).
+// a short file), loaded_length how many of its bytes the file held then,
+// session the record now, disk the file now, of any length; fields tile the
+// record (see tiles()).
 //
 // A field whose session bytes differ from its loaded bytes takes the
-// session's bytes; every other field takes the disk's. Bytes of the record
-// past the end of a short disk file count as zero bytes, as a load of that
-// file would have left them; bytes of a long file past the record are kept.
-// The result is as long as the disk file, and at least as long as the
-// record; when disk holds the loaded bytes it is the session's image.
+// session's bytes; every other field takes the disk's. A field that the
+// disk file does not hold whole (a file that is short, or was cut short
+// meanwhile) takes the session's bytes: missing bytes are not another
+// program's writes, and the session's copy is the only one left. Bytes of a
+// long file past the record are kept. The result is as long as the disk
+// file, and at least as long as the record; when disk holds the loaded
+// bytes it is the session's image.
 //
-// overwritten counts the fields that the session changed and whose disk
-// bytes differ both from the loaded and from the session's: another
-// program's change that the session's replaced.
+// changed_elsewhere counts the fields the disk holds whole whose bytes
+// differ from the loaded ones and, where ours is given (what an earlier
+// attempt of this session may have left in the file), from ours too;
+// overwritten counts those that the session changed to something else.
 //
-// Throws std::invalid_argument when loaded and session differ in size or
-// the fields do not tile them.
+// Throws std::invalid_argument when loaded and session differ in size, ours
+// is neither empty nor as long as the disk file, or the fields do not tile
+// the record.
 MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std::byte> session,
-                         std::span<const std::byte> disk, std::span<const FieldArray> fields);
+                         std::span<const std::byte> disk, std::span<const FieldArray> fields,
+                         std::size_t loaded_length, std::span<const std::byte> ours = {});
+
+// How many fields of the record differ between before and after, bytes past
+// the end of either counting as zero bytes, as a load would leave them.
+std::size_t count_changed_fields(std::span<const std::byte> before,
+                                 std::span<const std::byte> after,
+                                 std::span<const FieldArray> fields);

@@ -1,12 +1,15 @@
 #include "data/store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "data/file_names.h"
+#include "data/file_write.h"
 
 std::string StoreError::message() const {
     if (detail.empty()) return file + ": " + std::strerror(error);
@@ -28,42 +31,23 @@ int open_flags(OpenMode mode) {
     return O_RDONLY;
 }
 
-StoreError error_of(const std::string& name, int error) {
-    return {name, error, {}};
+StoreError error_of(const std::string& name, int error, std::string detail = {}) {
+    return {name, error, std::move(detail)};
 }
 
-StoreError short_transfer(const std::string& name, const char* what, ssize_t done,
-                          std::size_t size) {
-    return {
-        name, 0,
-        std::string(what) + " " + std::to_string(done) + " of " + std::to_string(size) + " bytes"};
-}
-
-// Writes the record in one write(2) and flushes it to the disk; a partial
-// write counts as a failure. A file that cannot be synchronised at all (a
-// device such as /dev/null: EINVAL) has nothing waiting for the disk.
-std::optional<StoreError> write_record(int fd, const std::string& name,
-                                       std::span<const std::byte> record) {
-    const ssize_t written = write(fd, record.data(), record.size());
-    if (written < 0) return error_of(name, errno);
-    if (static_cast<std::size_t>(written) != record.size())
-        return short_transfer(name, "short write:", written, record.size());
-    if (fdatasync(fd) != 0 && errno != EINVAL) return error_of(name, errno);
-    return std::nullopt;
-}
-
-std::optional<StoreError> close_file(int fd, const std::string& name) {
-    if (close(fd) != 0) return error_of(name, errno);
-    return std::nullopt;
-}
-
-// The record written to an open file, which is then closed: the first
-// failure of the two is the result.
-std::optional<StoreError> write_and_close(int fd, const std::string& name,
-                                          std::span<const std::byte> record) {
-    std::optional<StoreError> error = write_record(fd, name, record);
-    std::optional<StoreError> close_error = close_file(fd, name);
-    return error ? error : close_error;
+// Reads into bytes from the start of the file until they are full or the
+// file ends, however many read calls that takes: a network file system may
+// hand over less than was asked. The count read, or -1 with errno.
+ssize_t read_fully(int fd, std::span<std::byte> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
 }
 
 // The failure of a look-up that leaves no name to open, if it is one.
@@ -78,14 +62,57 @@ std::optional<LoadResult> look_up_failure(const GameFile& file, const FileLookup
     return std::nullopt;
 }
 
-// Reads the record from an open file in one read(2) and closes it.
+// Reads the record from an open file and closes it.
 LoadResult read_and_close(int fd, const GameFile& file, const std::string& name) {
-    const ssize_t got = read(fd, file.record.data(), file.record.size());
+    const ssize_t got = read_fully(fd, file.record);
     const int read_error = errno;
-    std::optional<StoreError> close_error = close_file(fd, name);
+    const bool closed = close(fd) == 0;
     if (got < 0) return {LoadOutcome::failed, error_of(name, read_error), name};
-    return {close_error ? LoadOutcome::failed : LoadOutcome::loaded, close_error, name};
+    if (!closed) return {LoadOutcome::failed, error_of(name, errno), name};
+    return {LoadOutcome::loaded, std::nullopt, name, static_cast<std::size_t>(got)};
 }
+
+// Everything a file of that status holds now; of a device, which may never
+// end, device_limit bytes at most.
+std::optional<std::vector<std::byte>> read_current(int fd, const struct stat& info,
+                                                   std::size_t device_limit) {
+    const bool regular = S_ISREG(info.st_mode);
+    std::vector<std::byte> bytes(regular ? static_cast<std::size_t>(info.st_size) + 1
+                                         : device_limit);
+    for (std::size_t done = 0;;) {
+        const ssize_t got = read_fully(fd, std::span(bytes).subspan(done));
+        if (got < 0) return std::nullopt;
+        done += static_cast<std::size_t>(got);
+        // A file that grew while it was read is read on to its end.
+        if (done < bytes.size() || !regular) {
+            bytes.resize(done);
+            return bytes;
+        }
+        bytes.resize(bytes.size() * 2);
+    }
+}
+
+SaveResult result_of(const std::string& name, const WriteResult& written) {
+    switch (written.outcome) {
+        case WriteOutcome::written:
+            return {SaveOutcome::saved, std::nullopt};
+        case WriteOutcome::not_written:
+            return {SaveOutcome::failed, error_of(name, written.error, written.what)};
+        case WriteOutcome::unconfirmed:
+            return {SaveOutcome::unconfirmed,
+                    error_of(name, written.error,
+                             std::string("not confirmed on the disk (") + written.what + ")")};
+        case WriteOutcome::damaged:
+            return {SaveOutcome::damaged,
+                    error_of(name, written.error,
+                             "written in place and failed; the old bytes could not be put back, "
+                             "so it may hold part of the new ones")};
+    }
+    return {SaveOutcome::failed, error_of(name, written.error)};
+}
+
+// What is read of a device, which has no end: as much as any record holds.
+constexpr std::size_t largest_record = sizeof(Userbase);
 
 }  // namespace
 
@@ -105,7 +132,9 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
             return {LoadOutcome::failed, error_of(name, open_error), name};
         if (fill_new_record) fill_new_record();
         const SaveResult created = create_record(file);
-        return {created.error ? LoadOutcome::failed : LoadOutcome::created, created.error, name};
+        // A create that could not be confirmed on the disk is there all the same.
+        return {created.outcome == SaveOutcome::failed ? LoadOutcome::failed : LoadOutcome::created,
+                created.error, name, file.record.size()};
     }
     return read_and_close(fd, file, name);
 }
@@ -118,43 +147,56 @@ LoadResult read_record(const GameFile& file) {
     return read_and_close(fd, file, found.name);
 }
 
-SaveResult save_record(const GameFile& file, const std::string& name, bool absent_is_expected) {
-    const int fd = open(name.c_str(), open_flags(file.save_mode) | O_CLOEXEC);
-    if (fd < 0) {
+SaveResult save_file(const std::string& name, OpenMode mode, const ComposeContent& compose,
+                     bool absent_is_expected) {
+    // Read again right before the write: what another program wrote until
+    // now is part of what compose sees.
+    const int reader = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader < 0) {
         if (errno == ENOENT && absent_is_expected) return {SaveOutcome::absent, std::nullopt};
         return {SaveOutcome::failed, error_of(name, errno)};
     }
-    const std::optional<StoreError> error = write_and_close(fd, name, file.record);
-    return {error ? SaveOutcome::failed : SaveOutcome::saved, error};
+    struct stat info {};
+    const bool known = fstat(reader, &info) == 0;
+    if (!known || S_ISDIR(info.st_mode)) {
+        const int error = known ? EISDIR : errno;
+        close(reader);
+        return {SaveOutcome::failed, error_of(name, error)};
+    }
+    const bool regular = S_ISREG(info.st_mode);
+    const std::optional<std::vector<std::byte>> current =
+        read_current(reader, info, largest_record);
+    const int read_error = errno;
+    close(reader);
+    if (!current) return {SaveOutcome::failed, error_of(name, read_error, "cannot read it again")};
+
+    const std::vector<std::byte> content = compose(*current);
+    // A device is written whatever it gave when read.
+    if (regular && content == *current) return {SaveOutcome::unchanged, std::nullopt};
+
+    const int fd = open(name.c_str(), open_flags(mode) | O_CLOEXEC);
+    if (fd < 0) return {SaveOutcome::failed, error_of(name, errno)};
+    const WriteResult written = write_whole_file(fd, name, content, *current);
+    const bool closed = close(fd) == 0;
+    // Only an in-place write goes through this descriptor.
+    if (!closed && written.in_place && written.outcome == WriteOutcome::written)
+        return {SaveOutcome::unconfirmed, error_of(name, errno, "not confirmed on the disk")};
+    return result_of(name, written);
+}
+
+SaveResult save_record(const GameFile& file, const std::string& name, bool absent_is_expected) {
+    return save_file(
+        name, file.save_mode,
+        [&file](std::span<const std::byte> current) {
+            std::vector<std::byte> content(file.record.begin(), file.record.end());
+            if (current.size() > content.size())
+                content.insert(content.end(), current.begin() + content.size(), current.end());
+            return content;
+        },
+        absent_is_expected);
 }
 
 SaveResult create_record(const GameFile& file) {
-    const std::string name = file.name;
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return {SaveOutcome::failed, error_of(name, errno)};
-    const std::optional<StoreError> error = write_and_close(fd, name, file.record);
-    // A file this call made but could not fill is taken away again, so the
-    // next start finds it missing and creates it whole, not short or empty.
-    if (error) unlink(name.c_str());
-    return {error ? SaveOutcome::failed : SaveOutcome::saved, error};
-}
-
-std::optional<std::vector<std::byte>> read_file_now(const std::string& name, std::size_t size) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<std::byte> bytes(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(fd, bytes.data() + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    close(fd);
-    bytes.resize(done);
-    return bytes;
+    const WriteResult written = create_whole_file(file.name, file.record);
+    return result_of(file.name, written);
 }

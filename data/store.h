@@ -1,12 +1,13 @@
 // The whole-file record store: each data file moves between disk and its
-// record in one read or one write of the record's size. A written file is
-// flushed to the disk (fdatasync) before it is closed, so a save that
-// reports success has reached the disk; a failed flush or close fails it.
+// record whole. A save replaces a file whole (file_write.h), so that after a
+// crash each file is either as it was or as saved, and it reports success
+// only once the file is on the disk.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 // What went wrong with one file: the name it was found under and the reason.
 struct StoreError {
     std::string file;
-    int error;           // an errno value; 0 with a short transfer or an ambiguous name
+    int error;           // an errno value; 0 with an ambiguous name or a lock not had
     std::string detail;  // the reason, or what failed, where the errno alone does not say
 
     // "users.dat: Permission denied", or with a detail
@@ -35,11 +36,15 @@ struct LoadResult {
     // The name the file was read or created under (USERS.DAT from DOS, say):
     // the one to save it to.
     std::string name;
+    // How many bytes of the record the file held (the record's size for a
+    // file created, fewer for a short file).
+    std::size_t length = 0;
 };
 
-// Loads a file into its record, under the name look_up_game_file finds. A
-// missing file is created under its lower-case name (O_CREAT|O_EXCL, never
-// over an existing file) after fill_new_record has prepared the record
+// Loads a file into its record, under the name look_up_game_file finds,
+// reading until the record is full or the file ends. A missing file is
+// created whole under its lower-case name (create_record: never over an
+// existing file, never empty) after fill_new_record has prepared the record
 // (config.dat's defaults); where the directory cannot be listed, so that
 // another case of the name may be there unseen, nothing is created and the
 // load fails. A file that opens only for reading where the first open asks
@@ -54,8 +59,11 @@ LoadResult read_record(const GameFile& file);
 
 enum class SaveOutcome {
     saved,
-    absent,  // the file does not exist and the caller said that is expected
-    failed,
+    unchanged,    // the file already held what the save would write: not written
+    absent,       // the file does not exist and the caller said that is expected
+    failed,       // the file is as it was
+    unconfirmed,  // the new content is in place, but may not have reached the disk
+    damaged,      // written in place, failed, and the old bytes could not be put back
 };
 
 struct SaveResult {
@@ -63,18 +71,24 @@ struct SaveResult {
     std::optional<StoreError> error;
 };
 
-// Writes the whole record over the file of that name (a load's name, not
-// looked up again) from the first byte: never creates, never truncates. A
-// missing file is a failure unless absent_is_expected.
+// What a save writes, given the whole of what the file holds now.
+using ComposeContent = std::function<std::vector<std::byte>(std::span<const std::byte> current)>;
+
+// Saves the file of that name (a load's name, not looked up again): reads
+// what it holds now, whole, hands that to compose, and writes the result in
+// its place (file_write.h: a new copy renamed over it, or in place) unless
+// the file already holds exactly that. The file is opened with the save's
+// open mode, never created: a missing file is a failure unless
+// absent_is_expected. A file that cannot be read again is not written.
+SaveResult save_file(const std::string& name, OpenMode mode, const ComposeContent& compose,
+                     bool absent_is_expected = false);
+
+// Saves the whole record over the file's first bytes; bytes of a longer file
+// past the record are kept.
 SaveResult save_record(const GameFile& file, const std::string& name,
                        bool absent_is_expected = false);
 
-// The first size bytes that a file holds now (fewer for a shorter file),
-// read under the name its load found: for a save that must not write over
-// what another program wrote meanwhile. Empty when it cannot be read.
-std::optional<std::vector<std::byte>> read_file_now(const std::string& name, std::size_t size);
-
-// Creates a missing file from its record under its lower-case name
-// (O_CREAT|O_EXCL): for a file that the program itself deleted during the
-// run and that must exist again. A create that fails takes its file away.
+// Creates a missing file from its record under its lower-case name, never
+// over an existing one: for a file that the program itself deleted during
+// the run and that must exist again. A create that fails leaves no file.
 SaveResult create_record(const GameFile& file);

@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(load.outcome == LoadOutcome::loaded && !load.error);
     update_pass(userbase);
     const SaveResult save = save_record(file, load.name);
-    check(save.outcome == SaveOutcome::saved && !save.error);
+    // A file that the pass leaves as it was is not written again.
+    check((save.outcome == SaveOutcome::saved || save.outcome == SaveOutcome::unchanged) &&
+          !save.error);
 
     std::string saved;
     check(read_whole_file("users.dat", saved));

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     disk.resize(disk_size);
 
-    const MergeResult result = merge_record(loaded, session, disk, file.fields);
+    const MergeResult result = merge_record(loaded, session, disk, file.fields, record_size);
     check(result.bytes.size() == std::max(disk_size, record_size));
     Image disk_as_record = disk;
     disk_as_record.resize(std::max(disk_size, record_size));
@@ -95,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 return image.subspan(offset, array.width);
             };
             const bool changed = !same(in(session), in(loaded));
+            // A value the disk no longer holds whole is the session's.
+            if (offset + array.width > disk_size) {
+                check(same(in(merged), in(session)));
+                covered += array.width;
+                continue;
+            }
             check(same(in(merged), changed ? in(session) : in(disk_as_record)));
             if (changed && !same(in(disk_as_record), in(loaded)) &&
                 !same(in(disk_as_record), in(session)))
@@ -104,10 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     check(covered == record_size);  // the store table gives this file's own fields
     check(result.overwritten == overwritten);
+    check(result.cut_short == (disk_size < record_size));
     if (disk_size > record_size)
         check(same(merged.subspan(record_size), std::span(disk).subspan(record_size)));
 
-    const MergeResult alone = merge_record(loaded, session, loaded, file.fields);
+    const MergeResult alone = merge_record(loaded, session, loaded, file.fields, record_size);
     check(alone.bytes == session && alone.overwritten == 0);
     return 0;
 }

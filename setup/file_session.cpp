@@ -1,8 +1,10 @@
 #include "setup/file_session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
+#include "data/directory_lock.h"
 #include "data/merge.h"
 #include "data/store.h"
 
@@ -12,115 +14,203 @@ bool all_zero(std::span<const std::byte> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
-// converse.dat after a reset deleted it: it stays absent unless the
-// conversation in memory holds something the operator typed since.
-SaveResult save_deleted_converse(const GameFile& file, const std::string& name) {
-    const SaveResult saved = save_record(file, name, /*absent_is_expected=*/true);
-    if (saved.outcome != SaveOutcome::absent || all_zero(file.record)) return saved;
-    return create_record(file);
+// A file that the reset deleted holds only what was typed since, whether or
+// not it could be read before.
+bool deleted_by_reset(const SessionFile& file, const SetupState& state) {
+    return file.file.policy == FilePolicy::deleted_by_reset && state.converse_deleted;
+}
+
+// Why a file's last save failed; "not saved" only where the file is as it was.
+std::string failure_line(const SessionFile& file) {
+    const std::string line = file.failure->message();
+    if (!file.left_as_it_was) return line;
+    return file.name + ": not saved: " + line.substr(file.name.size() + 2);
+}
+
+std::string merge_note(const MergeResult& merged, std::size_t disk_size) {
+    std::string note;
+    if (merged.changed_elsewhere > 0) {
+        note = "changed by another program while open; merged, keeping your edits";
+        if (merged.overwritten > 0)
+            note += " (" + std::to_string(merged.overwritten) + " of its changes overwritten)";
+    }
+    if (merged.cut_short) {
+        if (!note.empty()) note += "; ";
+        note += "cut short to " + std::to_string(disk_size) +
+                " bytes by another program while open; the rest was saved from memory";
+    }
+    return note;
 }
 
 }  // namespace
 
 FileSession::FileSession(SetupState& state) : state_(state) {
     Records& records = state.records;
+    for (const GameFile& file : save_order(records)) {
+        files_.emplace_back();
+        files_.back().file = file;
+    }
     for (const GameFile& file : load_order(records)) {
         const LoadResult result =
             file.policy == FilePolicy::new_gets_defaults
                 ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
                 : load_record(file);
         if (result.error) load_problems_.push_back(result.error->message());
-        loaded_.emplace(file.name, result);
-        as_loaded_.emplace(file.name,
-                           std::vector<std::byte>(file.record.begin(), file.record.end()));
+        SessionFile& loaded = *find(file.name);
+        loaded.name = result.name;
+        if (result.outcome == LoadOutcome::failed) loaded.state = SessionFile::State::unread;
+        loaded.baseline.assign(file.record.begin(), file.record.end());
+        loaded.baseline_length = result.length;
     }
 }
 
-// A file that the reset deleted holds only what was typed since, whether or
-// not it could be read before.
-bool FileSession::counts_as_unread(const GameFile& file) const {
-    if (file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted) return false;
-    return loaded_.at(file.name).outcome == LoadOutcome::failed;
+SessionFile* FileSession::find(const char* name) {
+    for (SessionFile& file : files_)
+        if (std::strcmp(file.file.name, name) == 0) return &file;
+    return nullptr;
 }
 
 std::vector<std::string> FileSession::unread_files() const {
     std::vector<std::string> names;
-    for (const GameFile& file : save_order(state_.records))
-        if (counts_as_unread(file)) names.push_back(loaded_.at(file.name).name);
+    for (const SessionFile& file : files_)
+        if (file.state == SessionFile::State::unread && !deleted_by_reset(file, state_))
+            names.push_back(file.name);
     return names;
 }
 
 bool FileSession::player_base_unread() const {
-    return counts_as_unread(users_file(state_.records.userbase));
+    return files_.front().state == SessionFile::State::unread;
 }
 
-bool FileSession::save_pending() {
-    for (const GameFile& file : save_order(state_.records)) {
-        if (counts_as_unread(file)) continue;
-        if (std::find(saved_.begin(), saved_.end(), file.name) != saved_.end()) continue;
-        const bool deleted = file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted;
-        const std::string& name = loaded_.at(file.name).name;
-        if (!deleted) merge_with_disk(file, name);
-        const SaveResult result =
-            deleted ? save_deleted_converse(file, name) : save_record(file, name);
-        if (result.outcome == SaveOutcome::failed) {
-            failed_[file.name] = result.error ? result.error->message()
-                                              : std::string(file.name) + ": could not be saved";
-        } else {
-            failed_.erase(file.name);
-            saved_.push_back(file.name);
-        }
+bool FileSession::save_pending(const std::function<void()>& on_waiting) {
+    const auto waiting = [this](const SessionFile& file) {
+        return file.state == SessionFile::State::pending ||
+               (file.state == SessionFile::State::unread && deleted_by_reset(file, state_));
+    };
+    const DirectoryLock lock(LockMode::exclusive, DirectoryLock::default_wait, on_waiting);
+    lock_timed_out_ = lock.timed_out();
+    bool all_saved = true;
+    for (SessionFile& file : files_) {
+        if (!waiting(file)) continue;
+        // Nothing of this round is written: an earlier round's reason is stale.
+        if (lock_timed_out_)
+            file.failure.reset();
+        else
+            save(file);
+        if (waiting(file)) all_saved = false;
     }
-    return failed_.empty();
+    return all_saved;
 }
 
-// What another program wrote to the file since it was loaded (the game on
-// another node) is merged into the record before it is written.
-void FileSession::merge_with_disk(const GameFile& file, const std::string& name) {
-    const std::vector<std::byte>& loaded = as_loaded_.at(file.name);
-    const auto disk = read_file_now(name, file.record.size());
-    if (!disk) return;  // the save reports why the file cannot be reached
-    std::vector<std::byte> disk_record = *disk;
-    disk_record.resize(file.record.size(), std::byte{0});  // a short file loads as zeros
-    if (disk_record == loaded) return;
-    const MergeResult merged = merge_record(loaded, file.record, *disk, file.fields);
-    std::copy_n(merged.bytes.begin(), file.record.size(), file.record.begin());
-    std::string note = name + ": changed by another program while open; merged, keeping your edits";
-    if (merged.overwritten > 0)
-        note += " (" + std::to_string(merged.overwritten) + " of its changes overwritten)";
-    merged_.emplace(file.name, note);
+void FileSession::save(SessionFile& file) {
+    // After the reset the file held nothing: all that is in it now is
+    // another program's, or what the operator typed since.
+    const bool deleted = deleted_by_reset(file, state_);
+    const std::vector<std::byte> nothing(file.file.record.size());
+    const std::vector<std::byte>& baseline = deleted ? nothing : file.baseline;
+    const std::size_t baseline_length = deleted ? 0 : file.baseline_length;
+
+    MergeResult merged;
+    std::vector<std::byte> before;
+    file.created = false;
+    const auto compose = [&](std::span<const std::byte> current) {
+        merged = merge_record(baseline, file.file.record, current, file.file.fields,
+                              baseline_length, file.attempted);
+        before.assign(current.begin(), current.end());
+        return merged.bytes;
+    };
+    SaveResult result = save_file(file.name, file.file.save_mode, compose, deleted);
+    if (result.outcome == SaveOutcome::absent) {
+        if (all_zero(file.file.record)) {
+            file.state = SessionFile::State::absent;
+            return;
+        }
+        result = create_record(file.file);
+        merged = {{file.file.record.begin(), file.file.record.end()}, 0, 0, false};
+        file.created = true;
+    }
+
+    file.failure = result.error;
+    file.left_as_it_was = result.outcome == SaveOutcome::failed;
+    switch (result.outcome) {
+        case SaveOutcome::unchanged:
+            file.state = SessionFile::State::unchanged;
+            return;
+        case SaveOutcome::damaged:
+            file.attempted = merged.bytes;
+            [[fallthrough]];
+        case SaveOutcome::failed:
+        case SaveOutcome::absent:
+            return;
+        case SaveOutcome::saved:
+        case SaveOutcome::unconfirmed:
+            break;
+    }
+    file.state = result.outcome == SaveOutcome::saved ? SessionFile::State::saved
+                                                      : SessionFile::State::unconfirmed;
+    file.fields_changed = count_changed_fields(before, merged.bytes, file.file.fields);
+    file.grown_from =
+        before.size() < file.file.record.size() ? std::optional(before.size()) : std::nullopt;
+    file.note = merge_note(merged, before.size());
+    file.baseline.assign(merged.bytes.begin(), merged.bytes.begin() + file.file.record.size());
+    file.baseline_length = file.file.record.size();
+    file.attempted.clear();
 }
 
-std::vector<std::string> FileSession::save_report() const {
+std::vector<std::string> FileSession::report() const {
     std::vector<std::string> lines;
-    for (const GameFile& file : save_order(state_.records))
-        if (const auto found = merged_.find(file.name); found != merged_.end())
-            lines.push_back(found->second);
-    for (const GameFile& file : save_order(state_.records))
-        if (const auto found = failed_.find(file.name); found != failed_.end())
-            lines.push_back(found->second);
-    return lines;
-}
-
-std::vector<std::string> FileSession::final_reports() const {
-    std::vector<std::string> lines;
-    for (const GameFile& file : save_order(state_.records))
-        if (const auto found = merged_.find(file.name); found != merged_.end())
-            lines.push_back(found->second);
-    for (const GameFile& file : save_order(state_.records)) {
-        if (counts_as_unread(file))
-            lines.push_back(StoreError{loaded_.at(file.name).name, 0,
-                                       "not written, since it could not be read at start-up"}
-                                .message());
-        else if (const auto found = failed_.find(file.name); found != failed_.end())
-            lines.push_back(found->second);
+    if (lock_timed_out_)
+        lines.push_back(std::string(directory_locked_reason) + ", so the files were not saved");
+    for (const SessionFile& file : files_) {
+        switch (file.state) {
+            case SessionFile::State::unread:
+                if (deleted_by_reset(file, state_)) {
+                    if (file.failure) lines.push_back(failure_line(file));
+                } else {
+                    lines.push_back(file.name +
+                                    ": not written, since it could not be read at start-up");
+                }
+                break;
+            case SessionFile::State::pending:
+                if (file.failure) lines.push_back(failure_line(file));
+                break;
+            case SessionFile::State::saved:
+            case SessionFile::State::unconfirmed: {
+                const std::size_t n = file.fields_changed;
+                std::string line = file.name + ": saved (" +
+                                   (file.created ? "as a new file, " : "") + std::to_string(n) +
+                                   (n == 1 ? " field" : " fields") + " changed";
+                if (file.grown_from && !file.created)
+                    line += ", grown from " + std::to_string(*file.grown_from) + " to " +
+                            std::to_string(file.file.record.size()) + " bytes";
+                line += ")";
+                if (!file.note.empty()) line += "; " + file.note;
+                // Not confirmed: why, after the file's name.
+                if (file.failure)
+                    line += "; " + file.failure->message().substr(file.name.size() + 2);
+                lines.push_back(line);
+                break;
+            }
+            case SessionFile::State::unchanged:
+            case SessionFile::State::absent:
+                break;
+        }
     }
     return lines;
 }
 
 bool FileSession::all_written() const {
-    if (!failed_.empty()) return false;
-    for (const GameFile& file : save_order(state_.records))
-        if (counts_as_unread(file)) return false;
+    for (const SessionFile& file : files_) {
+        switch (file.state) {
+            case SessionFile::State::unread:
+                if (!deleted_by_reset(file, state_)) return false;
+                break;
+            case SessionFile::State::pending:
+            case SessionFile::State::unconfirmed:
+                return false;
+            default:
+                break;
+        }
+    }
     return true;
 }

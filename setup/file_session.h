@@ -1,15 +1,45 @@
 // The seven game files over one run of embsetup: loaded at start-up, saved
-// at quit, and what went wrong with each.
+// at quit, and what became of each.
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/records.h"
 #include "data/store.h"
 #include "setup/setup_state.h"
+
+// One game file over the run.
+struct SessionFile {
+    enum class State {
+        unread,       // never read, so never written
+        pending,      // not saved yet, or its last save failed
+        unchanged,    // the file already held what the save would write
+        saved,        // written and on the disk
+        unconfirmed,  // written, but its flush to the disk failed
+        absent,       // deleted by the reset and left so
+    };
+
+    GameFile file;     // its record, fields and open modes
+    std::string name;  // the name it was found under at start-up, and is saved to
+    State state = State::pending;
+    // The record as the file last held it, by the load or a save, and how
+    // many of its bytes the file held: what tells the operator's edits from
+    // what another program wrote.
+    std::vector<std::byte> baseline;
+    std::size_t baseline_length = 0;
+    // What a save that failed in place may have left in the file.
+    std::vector<std::byte> attempted;
+    std::optional<StoreError> failure;      // why its last save failed, or was not confirmed
+    bool left_as_it_was = false;            // that failure left the file as it was
+    std::string note;                       // what its last save found another program had done
+    std::size_t fields_changed = 0;         // of the file, by the save
+    std::optional<std::size_t> grown_from;  // its size before a save that grew it
+    bool created = false;                   // made anew by the save, after the reset
+};
 
 class FileSession {
   public:
@@ -23,38 +53,31 @@ class FileSession {
     std::vector<std::string> unread_files() const;
     bool player_base_unread() const;
 
-    // Saves every file not saved yet, but those never read. A file that
-    // another program wrote since it was loaded is merged with it field by
-    // field first: the fields this session changed keep the session's
-    // values, every other field takes what is on disk now. A file that
-    // fails is tried again by the next call. True when no file failed.
-    bool save_pending();
-    // The save's report for the screen, in the order of saving: each file
-    // merged with another program's writes, then why each file that failed
-    // in the last round could not be saved, one line each.
-    std::vector<std::string> save_report() const;
-    // The lines for standard error at the end, in the order of saving: each
-    // file merged with what another program wrote meanwhile, each file not
-    // written since it was never read, and each failure.
-    std::vector<std::string> final_reports() const;
-    // Whether every file was written: none failed, none was left unread.
+    // Saves every file not saved yet, but those never read, holding the
+    // game directory's lock against our other tools. Each file is read
+    // again right before it is written and merged with it field by field:
+    // the fields the operator changed since the load keep the operator's
+    // values, every other field takes what is on disk now. A file whose
+    // bytes on disk are already those is not written. A file that fails is
+    // tried again by the next call. True when no file failed. on_waiting
+    // is called when another of our tools holds the lock, before the wait.
+    bool save_pending(const std::function<void()>& on_waiting = {});
+    // One line per file that was saved, failed, or was never read, in the
+    // order of saving: "monsters.dat: saved (3 fields changed)", with what
+    // the merge found; "config.dat: not saved: Permission denied". A last round that
+    // gave up waiting for the lock is one line of its own, first.
+    std::vector<std::string> report() const;
+    // Whether every file was written and confirmed: none failed, none was
+    // left unread.
     bool all_written() const;
 
   private:
-    bool counts_as_unread(const GameFile& file) const;
-    void merge_with_disk(const GameFile& file, const std::string& name);
+    SessionFile* find(const char* name);
+    void save(SessionFile& file);
+    void save_deleted_converse(SessionFile& file);
 
     SetupState& state_;
     std::vector<std::string> load_problems_;
-    // By the file's own name: its load, with the name it was found under,
-    // which its save writes to.
-    std::map<std::string, LoadResult> loaded_;
-    // By the file's own name: its record's bytes as loaded, to tell what
-    // the session changed from what another program wrote meanwhile.
-    std::map<std::string, std::vector<std::byte>> as_loaded_;
-    // By the file's own name: why its last save failed.
-    std::map<std::string, std::string> failed_;
-    // By the file's own name: that it was merged with another program's writes.
-    std::map<std::string, std::string> merged_;
-    std::vector<std::string> saved_;
+    std::vector<SessionFile> files_;  // in the order of saving
+    bool lock_timed_out_ = false;     // the last round gave up waiting for the lock
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "data/directory_lock.h"
 #include "data/merge.h"
 #include "data/records.h"
 #include "data/store.h"
@@ -145,6 +146,13 @@ void print_tsv(const Json& rows) {
 int print_listing(const ListRequest& request) {
     Records records{};
     const Listing listing = listing_of(request.table, records);
+    // Not while another of our tools writes the file in place.
+    const DirectoryLock lock(LockMode::shared);
+    if (lock.timed_out()) {
+        std::fprintf(stderr, "embsetup: %s\n",
+                     StoreError{listing.file.name, 0, directory_locked_reason}.message().c_str());
+        return 1;
+    }
     const LoadResult read = read_record(listing.file);
     if (read.outcome == LoadOutcome::failed) {
         std::fprintf(stderr, "embsetup: %s\n", read.error->message().c_str());

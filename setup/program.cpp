@@ -144,17 +144,25 @@ RunReport run_embsetup(Console& console, SetupState& state) {
         closed_signal = closed.signal;
     }
 
-    bool all_saved = files.save_pending();
+    // While another of our tools saves, the screen says why nothing
+    // happens; a console that is gone by then does not stop the save.
+    const auto say_waiting = [&console] {
+        try {
+            console.printf("\nWaiting for another embsetup or embupdat to finish...");
+        } catch (const ConsoleClosed&) {
+        }
+    };
+    bool all_saved = files.save_pending(closed_signal ? std::function<void()>{} : say_waiting);
     if (!closed_signal) {
         try {
-            while (!all_saved && ask_to_try_again(console, files.save_report()))
-                all_saved = files.save_pending();
+            while (!all_saved && ask_to_try_again(console, files.report()))
+                all_saved = files.save_pending(say_waiting);
         } catch (const ConsoleClosed& closed) {
             closed_signal = closed.signal;
         }
     }
 
-    const std::vector<std::string> reports = files.final_reports();
+    const std::vector<std::string> reports = files.report();
     report.messages.insert(report.messages.end(), reports.begin(), reports.end());
     const bool all_written = files.all_written();
     if (closed_signal)

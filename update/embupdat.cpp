@@ -1,8 +1,13 @@
 // embupdat: folds each player's two strength amounts into the player's
 // strength, for all 250 slots of users.dat in the current directory.
+#include <algorithm>
 #include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "data/command_line.h"
+#include "data/directory_lock.h"
 #include "data/store.h"
 #include "update/update_pass.h"
 
@@ -10,10 +15,35 @@ namespace {
 
 // Ends the progress line and hands it to standard output before the error
 // goes to standard error, so that a log of both streams reads line by line.
-void report(const StoreError& error) {
+void report(const std::string& line) {
     std::printf("\n");
     std::fflush(stdout);
-    std::fprintf(stderr, "embupdat: %s\n", error.message().c_str());
+    std::fprintf(stderr, "embupdat: %s\n", line.c_str());
+}
+
+// What users.dat holds now, with the update applied: the bytes that another
+// program wrote since the load are updated too, and where the file was cut
+// short meanwhile, the copy loaded takes the place of the missing bytes.
+std::vector<std::byte> updated(std::span<const std::byte> current,
+                               std::span<const std::byte> loaded, std::size_t loaded_length,
+                               std::string& note) {
+    // The file as it is now, over the copy loaded.
+    std::vector<std::byte> content(std::max(current.size(), loaded.size()));
+    std::ranges::copy(loaded, content.begin());
+    std::ranges::copy(current, content.begin());
+    const auto record_now = std::span(content).first(loaded.size());
+    if (!std::ranges::equal(record_now, loaded))
+        note = "changed by another program while open; updated as it is now";
+    if (current.size() < std::min(loaded_length, loaded.size())) {
+        if (!note.empty()) note += "; ";
+        note += "cut short to " + std::to_string(current.size()) +
+                " bytes by another program while open; the rest was saved from memory";
+    }
+    static Userbase now{};
+    std::ranges::copy(record_now, record_bytes(now).begin());
+    update_pass(now);
+    std::ranges::copy(record_bytes(now), record_now.begin());
+    return content;
 }
 
 int update_users() {
@@ -22,21 +52,36 @@ int update_users() {
 
     std::printf("\n\nPlease wait... Processing...");
     std::fflush(stdout);
+    // No other of our tools saves users.dat between this load and the save.
+    const DirectoryLock lock(LockMode::exclusive);
+    if (lock.timed_out()) {
+        report(StoreError{file.name, 0, directory_locked_reason}.message());
+        return 1;
+    }
     const LoadResult loaded = load_record(file);
     // A file whose content could not be read is never written over.
     if (loaded.outcome == LoadOutcome::failed) {
-        report(*loaded.error);
+        report(loaded.error->message());
         std::fprintf(stderr, "embupdat: %s: not written, since it could not be read\n",
                      loaded.name.c_str());
         return 1;
     }
-    update_pass(userbase);
-    const SaveResult saved = save_record(file, loaded.name);
+    // The pass runs on what the file holds at the save, which the game on
+    // another node may have written since the load.
+    std::string note;
+    const SaveResult saved = save_file(loaded.name, file.save_mode, [&](auto current) {
+        note.clear();
+        return updated(current, file.record, loaded.length, note);
+    });
     if (saved.error) {
-        report(*saved.error);
+        report(saved.error->message());
         return 1;
     }
     std::printf("\nUpdate is finished!\n");
+    if (!note.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "embupdat: %s: %s\n", loaded.name.c_str(), note.c_str());
+    }
     return 0;
 }
 

@@ -57,10 +57,14 @@ std::span<const FieldArray> fields_of(const std::string& name) {
     throw std::invalid_argument("no such file: " + name);
 }
 
+// loaded_length: how many bytes of the record the file held at the load;
+// ours: what an earlier attempt of the session left in the file.
 MergeResult merge(const Bytes& loaded, const Bytes& session, const Bytes& disk,
-                  const std::string& file) {
+                  const std::string& file, std::size_t loaded_length = SIZE_MAX,
+                  const Bytes& ours = {}) {
     return merge_record(std::as_bytes(std::span(loaded)), std::as_bytes(std::span(session)),
-                        std::as_bytes(std::span(disk)), fields_of(file));
+                        std::as_bytes(std::span(disk)), fields_of(file),
+                        std::min(loaded_length, loaded.size()), std::as_bytes(std::span(ours)));
 }
 
 Bytes bytes_of(const MergeResult& result) {
@@ -200,28 +204,51 @@ TEST(MergeRecord, AShortFileAsLoadedGivesTheSessionsWholeImage) {
     const Bytes session =
         with(loaded, {i16(2 + 2 * 49, 0x1234), i16(6002 + 2 * 3, 7), text(10502, "Alice")});
 
-    const MergeResult result = merge(loaded, session, file, "users.dat");
+    const MergeResult result = merge(loaded, session, file, "users.dat", file.size());
 
     EXPECT_EQ(bytes_of(result), session);
     EXPECT_EQ(result.overwritten, 0u);
+    EXPECT_FALSE(result.cut_short);
 }
 
-// A file that another program cut short: its missing bytes count as zero,
-// so the fields the session left alone become zero there, and a session's
-// value against a missing one is overwritten unless it is zero too.
-TEST(MergeRecord, AFileCutShortCountsItsMissingBytesAsZero) {
+// A file that another program cut short, or emptied: its missing bytes are
+// nobody's writes, so every field it no longer holds whole (weapon 5's
+// strength straddles the end) keeps the session's bytes, edited or not,
+// and the merge says the file was cut short.
+TEST(MergeRecord, AFileCutShortKeepsTheSessionsBytesWhereItsOwnAreMissing) {
     const Bytes loaded = patterned(weapons_size);
-    const Bytes disk(loaded.begin(), loaded.begin() + 611);  // ends inside str of weapon 5
     const Bytes session =
-        with(loaded, {i16(600 + 2 * 2, 9), u32(640 + 4 * 19, 5), u32(640 + 4 * 18, 0)});
+        with(loaded, {i16(600 + 2 * 2, 9), u32(640 + 4 * 19, 5), text(30 * 3, "Mace")});
+    for (const std::size_t disk_size : {std::size_t{611}, std::size_t{0}}) {
+        SCOPED_TRACE(disk_size);
+        Bytes disk(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(disk_size));
+        if (disk_size > 0) disk = with(disk, {text(30 * 4, "Club")});  // another's change kept
 
-    const MergeResult result = merge(loaded, session, disk, "weapons.dat");
+        const MergeResult result = merge(loaded, session, disk, "weapons.dat");
 
-    Bytes expected = disk;
-    expected.resize(weapons_size, 0);
-    expected = with(expected, {i16(600 + 2 * 2, 9), u32(640 + 4 * 19, 5)});
-    EXPECT_EQ(bytes_of(result), expected);
-    EXPECT_EQ(result.overwritten, 1u);  // price of weapon 19; weapon 18's zero is the disk's too
+        Bytes expected = session;
+        if (disk_size > 0) expected = with(expected, {text(30 * 4, "Club")});
+        EXPECT_EQ(bytes_of(result), expected);
+        EXPECT_EQ(result.overwritten, 0u);
+        EXPECT_EQ(result.changed_elsewhere, disk_size > 0 ? 1u : 0u);
+        EXPECT_TRUE(result.cut_short);
+    }
+}
+
+// A retry after a save that failed in place: the fields that the earlier
+// attempt left in the file are the session's own, not another program's;
+// what another program wrote since still counts.
+TEST(MergeRecord, WhatAnEarlierAttemptLeftIsNotAnotherProgramsChange) {
+    const Bytes loaded = patterned(armour_size);
+    const Bytes session = with(loaded, {i16(600 + 2 * 1, 30)});
+    const Bytes attempt = with(loaded, {i16(600 + 2 * 1, 30), u32(640, 77)});
+    const Bytes disk = with(attempt, {u32(640 + 4, 88)});
+
+    const MergeResult result = merge(loaded, session, disk, "armour.dat", SIZE_MAX, attempt);
+
+    EXPECT_EQ(bytes_of(result), disk);
+    EXPECT_EQ(result.changed_elsewhere, 1u);  // price of armour 1, not armour 0's
+    EXPECT_EQ(result.overwritten, 0u);
 }
 
 // Images of different sizes, or fields that leave a byte out or cover one
@@ -237,12 +264,14 @@ TEST(MergeRecord, RejectsImagesAndFieldsThatDoNotMatch) {
         {{0, 2, 2}, {4, 0, 1}},  // an empty value
     };
     for (const auto& fields : untiled)
-        EXPECT_THROW(merge_record(bytes(four), bytes(four), bytes(four), fields),
+        EXPECT_THROW(merge_record(bytes(four), bytes(four), bytes(four), fields, 4),
                      std::invalid_argument);
     const std::vector<FieldArray> whole = {{0, 2, 2}};
-    EXPECT_THROW(merge_record(bytes(four), bytes(Bytes(5, 1)), bytes(four), whole),
+    EXPECT_THROW(merge_record(bytes(four), bytes(Bytes(5, 1)), bytes(four), whole, 4),
                  std::invalid_argument);
-    EXPECT_NO_THROW(merge_record(bytes(four), bytes(four), bytes(four), whole));
+    EXPECT_THROW(merge_record(bytes(four), bytes(four), bytes(four), whole, 4, bytes(Bytes(2, 1))),
+                 std::invalid_argument);
+    EXPECT_NO_THROW(merge_record(bytes(four), bytes(four), bytes(four), whole, 4));
 }
 
 // Every file's fields cover its record from the first byte to the last,

@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/game_dir.h"
@@ -42,6 +47,12 @@ GameFile file_named(Records& records, const std::string& name) {
     for (const GameFile& file : load_order(records))
         if (name == file.name) return file;
     throw std::invalid_argument("no game file " + name);
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
 }
 
 // ---------------------------------------------------------------- load
@@ -209,8 +220,9 @@ TEST(LoadRecord, CreatesEveryMissingFileAtItsSize) {
     for (const auto& [name, size] : sizes) EXPECT_EQ(read_file(dir / name), zeros(size)) << name;
 }
 
-// Loading and saving every file with no change rewrites the same bytes.
-TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
+// Loading and saving every file with no change writes nothing: each file is
+// the one that was there (the same inode), with the same bytes.
+TEST(StoreRoundTrip, AnUnchangedFileIsNotWritten) {
     GameDir dir;
     const std::vector<std::pair<std::string, std::size_t>> sizes = {
         {"users.dat", 36002}, {"config.dat", 98},    {"monsters.dat", 5100}, {"weapons.dat", 720},
@@ -221,9 +233,12 @@ TEST(StoreRoundTrip, EveryFileIsRewrittenWithTheBytesLoaded) {
     for (const GameFile& file : load_order(records)) {
         EXPECT_EQ(load_record(file).outcome, LoadOutcome::loaded) << file.name;
     }
+    std::map<std::string, ino_t> inodes;
+    for (const auto& [name, size] : sizes) inodes[name] = inode_of(dir / name);
     for (const GameFile& file : save_order(records)) {
-        EXPECT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved) << file.name;
+        EXPECT_EQ(save_record(file, file.name).outcome, SaveOutcome::unchanged) << file.name;
     }
+    for (const auto& [name, size] : sizes) EXPECT_EQ(inode_of(dir / name), inodes[name]) << name;
     seed = 1;
     for (const auto& [name, size] : sizes)
         EXPECT_EQ(read_file(dir / name), patterned(size, seed++)) << name;
@@ -405,9 +420,33 @@ TEST(StoreNames, AFileDeletedDuringTheRunComesBackUnderItsLowerCaseName) {
     EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A));
 }
 
+// A file that hands its bytes over in parts (a network file system, here a
+// pipe written in two halves): the load reads on until the record is full.
+TEST(LoadRecord, ReadsUntilTheRecordIsFull) {
+    GameDir dir;
+    ASSERT_EQ(mkfifo((dir / "users.dat").c_str(), 0600), 0);
+    const Bytes users = patterned(users_size);
+    std::thread writer([&] {
+        std::ofstream out(dir / "users.dat", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(users.data()), users_size / 2);
+        out.flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        out.write(reinterpret_cast<const char*>(users.data()) + users_size / 2,
+                  users_size - users_size / 2);
+    });
+    Records records;
+    const GameFile file = users_file(records.userbase);
+    const LoadResult result = read_record(file);
+    writer.join();
+    EXPECT_EQ(result.outcome, LoadOutcome::loaded);
+    EXPECT_EQ(result.length, users_size);
+    EXPECT_EQ(bytes_of(file.record), users);
+}
+
 // A disk that fills while a missing file is created (a file size limit stands
-// in for it): the load reports it and leaves no short file behind, so the
-// next start creates the whole file, config.dat with its defaults.
+// in for it): the load reports it and leaves no file behind, not even its
+// new copy, so the next start creates the whole file, config.dat with its
+// defaults.
 TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
     GameDir dir;
     const pid_t child = fork();
@@ -421,13 +460,13 @@ TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
             set_new_configuration_defaults(records.configuration);
         });
         const bool reported = result.outcome == LoadOutcome::failed &&
-                              message_of(result.error) == "config.dat: short write: 50 of 98 bytes";
-        _exit(reported && !file_exists(dir / "config.dat") ? 0 : 1);
+                              message_of(result.error) == "config.dat: File too large";
+        _exit(reported && fs::is_empty(dir.path()) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the failed create was not reported as a short write, or left a file";
+        << "the failed create was not reported as too large, or left a file";
 }
 
 // ------------------------------------------------------ as a real process
@@ -465,33 +504,151 @@ ToolRun run_store_tool_failing(const GameDir& dir, const char* call,
     return tool_run_of(run_process(test_tool("store_tool"), tool_args, options));
 }
 
-// A write reaches the disk before the file is closed: a flush or a close that
-// fails is a failed save or create, and a create that fails leaves no file.
-TEST(StoreFaults, AFailedFlushOrCloseFailsTheWrite) {
+// A write reaches the disk before it counts: a flush or a close that fails
+// is a failed save or create, and leaves the file as it was (a create: no
+// file), not even the new copy beside it.
+TEST(StoreFaults, AFailedFlushOrCloseLeavesTheFileAsItWas) {
     const struct {
         const char* call;
         std::vector<std::string> args;
-        bool users_dat_before;
+        const char* outcome;
     } cases[] = {
-        {"fdatasync", {"save", "users.dat", "0x5A"}, true},
-        {"close", {"save", "users.dat", "0x5A"}, true},
-        {"fdatasync", {"create", "users.dat", "0x5A"}, false},
-        {"close", {"create", "users.dat", "0x5A"}, false},
-        {"fdatasync", {"load", "users.dat"}, false},
+        {"fsync",
+         {"save", "users.dat", "0x5A"},
+         "failed: users.dat: cannot flush its new copy: Input/output error"},
+        {"close",
+         {"save", "users.dat", "0x5A"},
+         "failed: users.dat: cannot write its new copy: Input/output error"},
+        {"fsync", {"create", "users.dat", "0x5A"}, "failed: users.dat: Input/output error"},
+        {"close", {"create", "users.dat", "0x5A"}, "failed: users.dat: Input/output error"},
+        {"fsync", {"load", "users.dat"}, "failed: users.dat: Input/output error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " failing, " + c.args[0]);
         GameDir dir;
-        if (c.users_dat_before) write_file(dir / "users.dat", patterned(users_size));
+        const bool users_dat_before = c.args[0] == "save";
+        if (users_dat_before) write_file(dir / "users.dat", patterned(users_size));
         const ToolRun run = run_store_tool_failing(dir, c.call, c.args);
-        EXPECT_EQ(run.outcome, "failed: users.dat: Input/output error");
-        if (c.users_dat_before) {
-            // The write itself went through; only its way to the disk failed.
-            EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
+        EXPECT_EQ(run.outcome, c.outcome);
+        if (users_dat_before) {
+            EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
+            EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size));
         } else {
             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{})
                 << "a file that failed stayed";
         }
+    }
+}
+
+// Where the file must be written in place (a second hard link), a flush
+// that fails has the old bytes written back; as the flush of those fails
+// too, the save is not called "failed", which would say the file is old.
+TEST(StoreFaults, AFailedFlushInPlaceIsNeverCalledUnsaved) {
+    GameDir dir;
+    write_file(dir / "users.dat", patterned(users_size));
+    fs::create_hard_link(dir / "users.dat", dir / "users.bak");
+    // Every flush fails: the one of the bytes put back too.
+    const ToolRun run = run_store_tool_failing(dir, "fdatasync", {"save", "users.dat", "0x5A"});
+    EXPECT_EQ(run.outcome,
+              "damaged: users.dat: written in place and failed; the old bytes could not be put "
+              "back, so it may hold part of the new ones: Input/output error");
+    EXPECT_EQ(read_file(dir / "users.bak"), patterned(users_size));
+}
+
+// What a save keeps of the file it replaces: the names that lead to it, its
+// mode. A second hard link keeps showing the same file (written in place);
+// a symlink stays a symlink, and its target is replaced in the target's own
+// directory; no new copy is left anywhere.
+TEST(SaveRecord, KeepsLinksAndModes) {
+    const struct {
+        const char* label;
+        std::function<void(const GameDir&)> prepare;
+        const char* saved_file;  // where the saved bytes are to be found
+        std::function<void(const GameDir&, ino_t inode_before)> check;
+    } cases[] = {
+        {"a second hard link",
+         [](const GameDir& dir) {
+             write_file(dir / "users.dat", patterned(users_size));
+             fs::create_hard_link(dir / "users.dat", dir / "users.bak");
+         },
+         "users.dat",
+         [](const GameDir& dir, ino_t inode_before) {
+             EXPECT_EQ(inode_of(dir / "users.dat"), inode_before);
+             EXPECT_EQ(read_file(dir / "users.bak"), Bytes(users_size, 0x5A));
+             EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"users.bak", "users.dat"}));
+         }},
+        {"a symlink into another directory",
+         [](const GameDir& dir) {
+             fs::create_directory(dir / "game");
+             write_file(dir / "game" / "users.dat", patterned(users_size));
+             fs::create_symlink("game/users.dat", dir / "users.dat");
+         },
+         "game/users.dat",
+         [](const GameDir& dir, ino_t) {
+             EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "game/users.dat");
+             EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"game", "users.dat"}));
+             EXPECT_EQ(std::distance(fs::directory_iterator(dir / "game"), {}), 1);
+         }},
+        {"mode 0640",
+         [](const GameDir& dir) {
+             write_file(dir / "users.dat", patterned(users_size));
+             fs::permissions(dir / "users.dat", static_cast<fs::perms>(0640));
+         },
+         "users.dat",
+         [](const GameDir& dir, ino_t inode_before) {
+             EXPECT_NE(inode_of(dir / "users.dat"), inode_before) << "not replaced";
+             EXPECT_EQ(fs::status(dir / "users.dat").permissions(), static_cast<fs::perms>(0640));
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        c.prepare(dir);
+        const ino_t inode_before = inode_of(dir / "users.dat");
+        Records records;
+        const GameFile file = users_file(records.userbase);
+        std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+        EXPECT_EQ(message_of(save_record(file, "users.dat").error), "");
+        EXPECT_EQ(read_file(dir / c.saved_file), Bytes(users_size, 0x5A));
+        c.check(dir, inode_before);
+    }
+}
+
+// A file owned by another user keeps its owner and group: root gives them
+// to the new copy; a user who cannot writes the file in place.
+TEST(SaveRecord, KeepsTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    const auto owner_of = [](const fs::path& path) {
+        struct stat info {};
+        stat(path.c_str(), &info);
+        return std::pair(info.st_uid, info.st_gid);
+    };
+    {
+        SCOPED_TRACE("saved by root");
+        GameDir dir;
+        write_file(dir / "users.dat", patterned(users_size));
+        ASSERT_EQ(chown((dir / "users.dat").c_str(), 65534, 65534), 0);
+        Records records;
+        const GameFile file = users_file(records.userbase);
+        std::fill(file.record.begin(), file.record.end(), std::byte{0x5A});
+        EXPECT_EQ(save_record(file, "users.dat").outcome, SaveOutcome::saved);
+        EXPECT_EQ(owner_of(dir / "users.dat"), std::pair(65534u, 65534u));
+        EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0x5A));
+    }
+    {
+        SCOPED_TRACE("saved by a user who may write it but not own it");
+        GameDir dir;
+        write_file(dir / "users.dat", patterned(users_size));
+        dir.open_to_everyone();
+        fs::permissions(dir / "users.dat", static_cast<fs::perms>(0666));
+        const ino_t inode_before = inode_of(dir / "users.dat");
+        EXPECT_EQ(run_store_tool(dir, {"save", "users.dat", "0x5A"}).outcome, "saved");
+        EXPECT_EQ(owner_of(dir / "users.dat"), std::pair(0u, 0u));
+        EXPECT_EQ(inode_of(dir / "users.dat"), inode_before);
+        EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0x5A));
+        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
     }
 }
 

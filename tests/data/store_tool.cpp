@@ -4,7 +4,7 @@
 //   store_tool save FILE BYTE    fills the record with BYTE, saves it, prints the outcome
 //   store_tool create FILE BYTE  fills the record with BYTE, creates the file, prints the outcome
 // An outcome line is the outcome's name, followed by ": " and the error's
-// message when there is one. With --failing fdatasync or --failing close
+// message when there is one. With --failing fdatasync, fsync or close
 // first, every call of that system call fails with EIO from just before the
 // operation on (not before: the program's start closes files of its own).
 #include <sys/syscall.h>
@@ -31,13 +31,14 @@ void print_outcome(const char* outcome, const std::optional<StoreError>& error) 
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: store_tool [--failing fdatasync|close] "
+                 "usage: store_tool [--failing fdatasync|fsync|close] "
                  "load FILE | save FILE BYTE | create FILE BYTE\n");
     return 2;
 }
 
 std::optional<long> call_number(const std::string& name) {
     if (name == "fdatasync") return SYS_fdatasync;
+    if (name == "fsync") return SYS_fsync;
     if (name == "close") return SYS_close;
     return std::nullopt;
 }

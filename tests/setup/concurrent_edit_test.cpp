@@ -1,11 +1,25 @@
-// embsetup as a real process while another program (the game on another
-// node) writes the same files: at Q each file is merged field by field with
-// what is on disk now, and the operator's edits win.
+// embsetup while another program (the game on another node, another of our
+// tools) writes the same files: at Q each file is merged field by field with
+// what is on disk now, the operator's edits win, and nobody's write is lost
+// without a line saying so.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <string>
+#include <thread>
 
+#include "console/scripted_console.h"
 #include "tests/setup/real_run.h"
+#include "tests/support/call_faults.h"
 
 using namespace real_run;
 
@@ -14,6 +28,8 @@ namespace {
 constexpr std::size_t player_name = 10502;   // char[250][36]
 constexpr std::size_t player_hands = 32502;  // uint32[250]
 constexpr std::size_t name_width = 36;
+constexpr std::size_t player_startatt = 5502;  // int16[250]
+constexpr std::size_t player_att = 6002;       // int16[250]
 
 // The player editor on slot 0, its gold in hand set to 777, back at the menu.
 void set_gold_of_player_0(const TmuxSession& tmux) {
@@ -44,8 +60,8 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
     EXPECT_EQ(tmux.error_output(),
-              "embsetup: users.dat: changed by another program while open; merged, keeping your "
-              "edits (1 of its changes overwritten)\n");
+              "embsetup: users.dat: saved (1 field changed); changed by another program while "
+              "open; merged, keeping your edits (1 of its changes overwritten)\n");
     Bytes expected = written;
     put_u32(expected, player_hands, 777);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
@@ -61,10 +77,267 @@ TEST(ConcurrentEdit, WithoutAnotherWriterTheFileIsTheSessionsImage) {
     tmux.send_text("Q");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), "");
+    EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed)\n");
     Bytes expected = before;
     put_u32(expected, player_hands, 777);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+// A scripted operator, and the other program's writes as the keys are read:
+// before each key, at_screen sees the screen and may write to the files.
+class OperatorAndGame : public ScriptedConsole {
+  public:
+    using ScriptedConsole::ScriptedConsole;
+    std::function<void(const std::vector<std::string>& screen)> at_screen;
+
+  protected:
+    ConsoleInput next_input() override {
+        if (at_screen) at_screen(rows());
+        return ScriptedConsole::next_input();
+    }
+};
+
+// Keys that set the gold in hand of player 0 to 555 and quit.
+const std::string gold_555_and_quit = "PQ555\r-Q";
+
+// users.dat with player 1's gold in hand set to gold.
+void game_sets_gold_of_player_1(const fs::path& users, std::uint32_t gold) {
+    Bytes bytes = read_file(users);
+    put_u32(bytes, player_hands + 4, gold);
+    write_file(users, bytes);
+}
+
+// A file size limit stands in for a full disk, until lifted.
+class FullDisk {
+  public:
+    FullDisk() : old_handler_(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit limit{1000, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        lift();
+        signal(SIGXFSZ, old_handler_);
+    }
+    void lift() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+  private:
+    rlimit old_{};
+    sighandler_t old_handler_;
+};
+
+// The game writes 777 before Q, the save fails, the game writes 888 while
+// the question is up, Y: the retry merges the operator's own edit onto the
+// file as it is then, so 888 stays, and its note is what this attempt found.
+TEST(ConcurrentEdit, ARetryMergesTheOperatorsEditsOntoTheFileAsItIsThen) {
+    GameDir dir;
+    write_game(dir.path());
+    const Bytes before = read_file(dir / "users.dat");
+    OperatorAndGame console(gold_555_and_quit + "Y");
+    std::optional<FullDisk> full;
+    bool question_seen = false;
+    console.at_screen = [&](const std::vector<std::string>& screen) {
+        if (!full) {
+            game_sets_gold_of_player_1(dir / "users.dat", 777);
+            full.emplace();
+        } else if (!question_seen && screen.at(2) == "Try again? (Y/N)") {
+            question_seen = true;
+            EXPECT_EQ(screen.at(0),
+                      "users.dat: not saved: cannot write its new copy: File too large");
+            full->lift();
+            game_sets_gold_of_player_1(dir / "users.dat", 888);
+        }
+    };
+    SetupState state;
+    const RunReport report = run_embsetup(console, state);
+
+    EXPECT_TRUE(question_seen);
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_EQ(report.messages,
+              std::vector<std::string>{"users.dat: saved (1 field changed); changed by another "
+                                       "program while open; merged, keeping your edits"});
+    Bytes expected = before;
+    put_u32(expected, player_hands, 555);
+    put_u32(expected, player_hands + 4, 888);
+    EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+// Another program empties users.dat during the session: its missing bytes
+// are nobody's writes, so the session's copy of them is saved, and the
+// report says the file had been cut short.
+TEST(ConcurrentEdit, AFileEmptiedMeanwhileKeepsTheSessionsBytesAndSaysSo) {
+    GameDir dir;
+    write_game(dir.path());
+    Bytes users(session::users_size, 0);
+    put_text(users, player_name + name_width, "Bob");
+    write_file(dir / "users.dat", users);
+    OperatorAndGame console(gold_555_and_quit);
+    bool emptied = false;
+    console.at_screen = [&](const std::vector<std::string>&) {
+        if (!std::exchange(emptied, true)) fs::resize_file(dir / "users.dat", 0);
+    };
+    SetupState state;
+    const RunReport report = run_embsetup(console, state);
+
+    EXPECT_EQ(report.exit_status, 0);
+    // Against the empty file: Bob's name and the gold.
+    EXPECT_EQ(report.messages,
+              std::vector<std::string>{"users.dat: saved (2 fields changed, grown from 0 to 36002 "
+                                       "bytes); cut short to 0 bytes by another program while "
+                                       "open; the rest was saved from memory"});
+    put_u32(users, player_hands, 555);
+    EXPECT_EQ(read_file(dir / "users.dat"), users);
+}
+
+// The re-read at the save fails (EIO, injected): users.dat, which the
+// session changed, is not written over what it could not see, the failure
+// is reported, and the other file is saved.
+TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    const fs::path tool = test_tool("session_tool");
+    const std::string keys = "PQ555\r-G420\rRQ";
+    GameDir traced;
+    write_game(traced.path());
+    const std::vector<SystemCall> calls = calls_from("flock(", tool, {keys}, traced.path());
+    // The first read after the lock is users.dat's, which is read first.
+    const auto reread = std::ranges::find(calls, std::string("read"), &SystemCall::name);
+    ASSERT_NE(reread, calls.end());
+
+    GameDir dir;
+    write_game(dir.path());
+    const Bytes users = read_file(dir / "users.dat");
+    const ProcessResult run =
+        run_with_fault(tool, {keys}, dir.path(), *reread, CallFault::io_error);
+
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err,
+              "embsetup: users.dat: not saved: cannot read it again: Input/output error\n"
+              "embsetup: config.dat: saved (1 field changed)\n"
+              "embsetup: terminal closed, not every file could be saved\n");
+    EXPECT_EQ(read_file(dir / "users.dat"), users);
+    EXPECT_EQ(get_i16(read_file(dir / "config.dat"), 0), 20);
+}
+
+// A process of the build started now, finished when the future is.
+std::future<ProcessResult> start(const fs::path& program, std::vector<std::string> args,
+                                 const fs::path& directory) {
+    return std::async(std::launch::async, [=] {
+        ProcessOptions options;
+        options.directory = directory;
+        return run_process(program, args, options);
+    });
+}
+
+// Waits until a new copy of users.dat is there: its writer is saving.
+bool wait_for_new_copy(const fs::path& dir) {
+    for (int i = 0; i < 200; ++i) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().starts_with(".users.dat.")) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+// Two embsetups save at once: A is slowed down in the middle of its save,
+// after its re-read; B, which loaded the file before A wrote it, quits in
+// between. B waits for A and merges with what A saved: both edits stay.
+TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    GameDir dir;
+    write_game(dir.path());
+    const Bytes before = read_file(dir / "users.dat");
+    auto a = start(strace_program,
+                   {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e",
+                    "trace=pwrite64", "-e", "inject=pwrite64:delay_enter=2000000:when=1", "--",
+                    test_tool("session_tool").string(), "P1Alice\r-Q"},
+                   dir.path());
+    ASSERT_TRUE(wait_for_new_copy(dir.path()));
+    const ProcessResult b = start(test_tool("session_tool"), {gold_555_and_quit}, dir.path()).get();
+    const ProcessResult a_run = a.get();
+
+    EXPECT_EQ(a_run.exit_status, 0) << a_run.err;
+    EXPECT_EQ(a_run.err, "embsetup: users.dat: saved (1 field changed)\n");
+    EXPECT_EQ(b.exit_status, 0) << b.err;
+    // B's screen (session_tool prints its rows): the menu, Q, and the wait.
+    EXPECT_NE(b.out.find("What will you do?\n\nWaiting for another embsetup or embupdat to "
+                         "finish...\n"),
+              std::string::npos)
+        << b.out;
+    EXPECT_EQ(b.err,
+              "embsetup: users.dat: saved (1 field changed); changed by another program while "
+              "open; merged, keeping your edits\n");
+    Bytes expected = before;
+    put_text(expected, player_name, "Alice");
+    put_u32(expected, player_hands, 555);
+    EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+// embupdat holds the lock from its load to its save: an embsetup that quits
+// while embupdat is slowed down between the two waits, and merges its edit
+// onto the updated file; the update is not lost, and neither is the edit.
+TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    GameDir dir;
+    write_game(dir.path());
+    Bytes users(session::users_size, 0);
+    put_i16(users, player_att, 10);
+    put_i16(users, player_startatt, 3);
+    write_file(dir / "users.dat", users);
+    // The second open of users.dat after the lock is the save's.
+    GameDir traced;
+    write_file(traced / "users.dat", users);
+    const std::vector<SystemCall> calls =
+        calls_from("flock(", built_program("embupdat"), {}, traced.path());
+    std::vector<SystemCall> opens;
+    std::ranges::copy_if(calls, std::back_inserter(opens),
+                         [](const SystemCall& call) { return call.name == "openat"; });
+    ASSERT_GE(opens.size(), 2u);
+
+    auto update =
+        start(strace_program,
+              {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=openat",
+               "-e", "inject=openat:delay_enter=2000000:when=" + std::to_string(opens[1].ordinal),
+               "--", built_program("embupdat").string()},
+              dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const ProcessResult setup = start(test_tool("session_tool"), {"P1Alice\r-Q"}, dir.path()).get();
+    const ProcessResult update_run = update.get();
+
+    EXPECT_EQ(update_run.exit_status, 0) << update_run.err;
+    EXPECT_EQ(setup.exit_status, 0) << setup.err;
+    Bytes expected = users;
+    put_i16(expected, player_att, 13);
+    put_i16(expected, player_startatt, 0);
+    put_text(expected, player_name, "Alice");
+    EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+// Another of our tools holds the lock for longer than the wait: embupdat
+// gives up before it loads, embsetup's save gives up, and each says why;
+// nothing is written.
+TEST(ConcurrentEdit, ALockHeldTooLongIsReportedAndNothingIsWritten) {
+    GameDir dir;
+    write_game(dir.path());
+    const DiskState before = snapshot(dir.path());
+    const int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    auto update = start(built_program("embupdat"), {}, dir.path());
+    auto setup = start(test_tool("session_tool"), {"P1Alice\r-Q"}, dir.path());
+    const ProcessResult update_run = update.get();
+    const ProcessResult setup_run = setup.get();
+    close(held);
+
+    EXPECT_EQ(update_run.exit_status, 1);
+    EXPECT_EQ(update_run.err,
+              "embupdat: users.dat: another embsetup or embupdat is using the game directory; "
+              "gave up waiting\n");
+    EXPECT_EQ(setup_run.exit_status, 1);
+    EXPECT_EQ(setup_run.err,
+              "embsetup: another embsetup or embupdat is using the game directory; gave up "
+              "waiting, so the files were not saved\n"
+              "embsetup: terminal closed, not every file could be saved\n");
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
 }
 
 }  // namespace

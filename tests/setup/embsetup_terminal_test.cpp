@@ -78,7 +78,7 @@ TEST(EmbsetupTerminal, ShortSessionChangesOnlyFightsPerDay) {
     ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
 
     EXPECT_EQ(pane.exit_status(), 0);
-    EXPECT_EQ(pane.error_output(), "");
+    EXPECT_EQ(pane.error_output(), "embsetup: config.dat: saved (1 field changed)\n");
     unsigned seed = 1;
     for (const DataFile& file : data_files) {
         Bytes expected = patterned(file.size, seed++);
@@ -100,9 +100,9 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
     } cases[] = {
         {"session killed",
          Leave::kill_session,
-         {"embsetup: terminal closed, all files saved\n", "embsetup: hangup: all files saved\n"}},
-        {"SIGHUP", Leave::hangup, {"embsetup: hangup: all files saved\n"}},
-        {"SIGTERM", Leave::terminate, {"embsetup: terminated: all files saved\n"}},
+         {"terminal closed, all files saved", "hangup: all files saved"}},
+        {"SIGHUP", Leave::hangup, {"hangup: all files saved"}},
+        {"SIGTERM", Leave::terminate, {"terminated: all files saved"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +131,11 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
         ASSERT_TRUE(pane.wait_for_exit());
 
         EXPECT_EQ(pane.exit_status(), 0);
-        EXPECT_THAT(c.error_outputs, testing::Contains(pane.error_output()));
+        std::vector<std::string> error_outputs;
+        for (const std::string& last : c.error_outputs)
+            error_outputs.push_back(
+                "embsetup: armour.dat: saved (1 field changed)\nembsetup: " + last + "\n");
+        EXPECT_THAT(error_outputs, testing::Contains(pane.error_output()));
         EXPECT_EQ(read_file(dir / "armour.dat"),
                   with_bytes(Bytes(armour_size, 0), 0, text0("Plate")));
         for (const DataFile& file : data_files) {

@@ -64,6 +64,8 @@ struct FaultCase {
     std::vector<std::string> load_problems = {};
     std::vector<std::string> unread = {};
     std::vector<std::string> save_failures = {};
+    // What the save reports of each file it wrote, after the failures.
+    std::vector<std::string> saved = {};
     int exit_status = 0;
     // What the run makes of the directory as it was before.
     std::function<void(DiskState&)> change = no_change;
@@ -74,6 +76,20 @@ void new_game_created(DiskState& state) {
     for (const DataFile& file : data_files)
         state[file.name] = {DiskEntry::Kind::file, created_file_perms(), Bytes(file.size, 0), {}};
     state["config.dat"].bytes = new_config_image();
+}
+
+// "name: saved (0 fields changed, grown from N to SIZE bytes)" for each of
+// the seven files, in the order of saving, grown from half their size.
+std::vector<std::string> grown_from(bool half) {
+    std::vector<std::string> lines;
+    for (const std::string& name : saved_names()) {
+        const auto file =
+            std::ranges::find_if(data_files, [&](const DataFile& f) { return f.name == name; });
+        lines.push_back(name + ": saved (0 fields changed, grown from " +
+                        std::to_string(half ? file->size / 2 : 0) + " to " +
+                        std::to_string(file->size) + " bytes)");
+    }
+    return lines;
 }
 
 void files_grown_to_size(DiskState& state) {
@@ -100,6 +116,7 @@ const std::vector<FaultCase> fault_cases = {
          [](const fs::path& dir) {
              for (const DataFile& file : data_files) write_file(dir / file.name, {});
          },
+     .saved = grown_from(false),
      .change = files_grown_to_size},
     {.name = "ShortFilesKeepTheirBytesAndGrow",
      .prepare =
@@ -107,6 +124,7 @@ const std::vector<FaultCase> fault_cases = {
              for (const DataFile& file : data_files)
                  write_file(dir / file.name, session::patterned(file.size / 2, 7));
          },
+     .saved = grown_from(true),
      .change = files_grown_to_size},
     {.name = "LongFilesKeepTheirTails",
      .prepare = [](const fs::path& dir) { write_game(dir, 500); }},
@@ -123,9 +141,11 @@ const std::vector<FaultCase> fault_cases = {
          [](const fs::path& dir) {
              for (const DataFile& file : data_files) make_read_only(dir / file.name);
          },
-     // converse.dat, opened for writing at load, is read read-only instead.
-     .peeks = {{"B", 4, "<1> Line Text: Welcome to the bar", "r"}},
-     .save_failures = named(saved_names(), "Permission denied"),
+     // converse.dat, opened for writing at load, is read read-only instead;
+     // armour.dat, changed, cannot be saved, and the unchanged files need not be.
+     .peeks = {{"B", 4, "<1> Line Text: Welcome to the bar", "r"},
+               {"A1Plate\r", 4, "<1> Armour Name: Plate", "R"}},
+     .save_failures = named({"armour.dat"}, "not saved: Permission denied"),
      .exit_status = 1},
     {.name = "ReadOnlyDirectoryWithoutFilesCreatesNothing",
      .prepare = [](const fs::path&) {},
@@ -159,7 +179,7 @@ const std::vector<FaultCase> fault_cases = {
                  fs::create_symlink("/dev/full", dir / name);
              }
          },
-     .save_failures = named({"users.dat", "config.dat"}, "No space left on device"),
+     .save_failures = named({"users.dat", "config.dat"}, "not saved: No space left on device"),
      .exit_status = 1},
     {.name = "UnreadableFileIsNeverWrittenOver",
      .prepare = [](const fs::path& dir) { write_game(dir); },
@@ -184,6 +204,7 @@ const std::vector<FaultCase> fault_cases = {
              fs::rename(dir / "users.dat", dir / "USERS.DAT");
          },
      .peeks = {{"P1Bob\r", 5, "<1> Player Name: Bob ", "-"}},
+     .saved = {"USERS.DAT: saved (1 field changed)"},
      .change = [](DiskState& state) { put_text(state["USERS.DAT"].bytes, 10502, "Bob"); }},
     // Two files match users.dat without regard to case and neither exactly:
     // neither is taken, and no third is created beside them.
@@ -268,6 +289,7 @@ TEST_P(Fault, MenuThenQuit) {
          named(c.unread, "not written, since it could not be read at start-up"))
         errors += "embsetup: " + line + "\n";
     for (const std::string& line : c.save_failures) errors += "embsetup: " + line + "\n";
+    for (const std::string& line : c.saved) errors += "embsetup: " + line + "\n";
     EXPECT_EQ(tmux.error_output(), errors);
     EXPECT_EQ(tmux.exit_status(), c.exit_status);
     EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
@@ -300,7 +322,8 @@ TEST(SaveFailure, IsShownAndTriedAgainOnceMended) {
 
     make_read_only(dir / "config.dat");
     tmux.send_text("Q");
-    std::vector<std::string> question = {"config.dat: Permission denied", "", "Try again? (Y/N)"};
+    std::vector<std::string> question = {"config.dat: not saved: Permission denied", "",
+                                         "Try again? (Y/N)"};
     question.resize(25);
     ASSERT_TRUE(tmux.wait_for_rows(question)) << tmux.dump();
     EXPECT_EQ(read_file(dir / "config.dat"), config_before);
@@ -311,7 +334,7 @@ TEST(SaveFailure, IsShownAndTriedAgainOnceMended) {
     tmux.send_text("Y");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), "");
+    EXPECT_EQ(tmux.error_output(), "embsetup: config.dat: saved (1 field changed)\n");
     Bytes expected = config_before;
     put_i16(expected, 0, 33);
     EXPECT_EQ(read_file(dir / "config.dat"), expected);

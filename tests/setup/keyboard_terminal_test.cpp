@@ -74,13 +74,16 @@ struct Embsetup {
         menu = pane.rows();
     }
 
-    // Q at the main menu: the program ends with 0 and every file holds what
-    // expected says.
-    void quit_and_expect(const std::vector<FixtureFile>& expected) const {
+    // Q at the main menu: the program ends with 0, every file holds what
+    // expected says, and the files written are reported as saved.
+    void quit_and_expect(const std::vector<FixtureFile>& expected,
+                         const std::vector<std::string>& saved = {}) const {
         pane.send_text("Q");
         ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
         EXPECT_EQ(pane.exit_status(), 0);
-        EXPECT_EQ(pane.error_output(), "");
+        std::string report;
+        for (const std::string& line : saved) report += "embsetup: " + line + "\n";
+        EXPECT_EQ(pane.error_output(), report);
         for (const FixtureFile& file : expected)
             EXPECT_EQ(read_file(dir / file.name), file.bytes) << file.name;
     }
@@ -233,7 +236,7 @@ TEST_P(IgnoredKeys, TypeNothingAndRunNoCommand) {
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
     armour = with_bytes(armour, 0, text0("Plate"));
-    embsetup.quit_and_expect(expected);
+    embsetup.quit_and_expect(expected, {"armour.dat: saved (1 field changed)"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, IgnoredKeys,
@@ -296,7 +299,8 @@ TEST_P(KeyboardTerminal, KeypadTypesItsCharacters) {
     Bytes& monsters = fixture_bytes(expected, "monsters.dat");
     const std::size_t level = 1, number = 2;  // shown as level 2, monster 3
     monsters = with_bytes(monsters, monster_hp_offset + (15 * level + number) * 2, le16(99));
-    embsetup.quit_and_expect(expected);
+    embsetup.quit_and_expect(expected, {"monsters.dat: saved (1 field changed)",
+                                        "armour.dat: saved (3 fields changed)"});
 }
 
 // A paste at the main menu, at the reset's question and at an editor's
@@ -369,7 +373,7 @@ TEST_P(KeyboardTerminal, PasteIsTypedOnlyInEntries) {
     armour = with_bytes(armour, 0, text0("ChainMails"));
     armour = with_bytes(armour, armour_def_offset, le16(15));
     armour = with_bytes(armour, armour_name_size, text0(kept));
-    embsetup.quit_and_expect(expected);
+    embsetup.quit_and_expect(expected, {"armour.dat: saved (3 fields changed)"});
 }
 
 // Escape ends a text entry and a number entry, each with something typed,

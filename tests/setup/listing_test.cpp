@@ -543,7 +543,7 @@ TEST(Listing, AReadOnlyDirectoryIsListedAndLeftAsItWas) {
 
 // Under strace, with all seven files there: every open of the run is
 // read-only and creates nothing, and of the game's files only the table's
-// own is opened.
+// own is opened (beside the directory, for its lock).
 TEST(Listing, OpensOnlyItsOwnFileAndOnlyForReading) {
     ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is not installed";
     // openat(AT_FDCWD, "users.dat", O_RDONLY|O_CLOEXEC) = 3: the call, the path, the flags.
@@ -575,6 +575,7 @@ TEST(Listing, OpensOnlyItsOwnFileAndOnlyForReading) {
             EXPECT_EQ(flags.find("O_CREAT"), std::string::npos) << line;
             EXPECT_EQ(flags.find("O_TRUNC"), std::string::npos) << line;
             const std::string path = call[2];
+            if (path == ".") continue;  // the directory, opened to take its lock
             if (path.find('/') == std::string::npos) game_files.insert(path);
         }
         EXPECT_GT(opens, 0) << "strace saw no open";

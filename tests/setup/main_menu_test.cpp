@@ -293,9 +293,9 @@ TEST(StartUpAndQuit, EmptyDirectoryGetsTheSevenFiles) {
     EXPECT_EQ(read_file(dir / "config.dat"), new_config_image());
 }
 
-// Q with no change writes back the bytes loaded: a long file keeps its tail,
-// short files grow to full size with zeros, an empty config.dat gets no
-// defaults.
+// Q with no change writes only the files that must grow: short files grow
+// to full size with zeros (an empty config.dat gets no defaults), and say
+// so; a long file keeps its tail, and every full one is left as it was.
 TEST(StartUpAndQuit, QuitWithoutChangesRewritesWhatWasLoaded) {
     GameDir dir;
     const Bytes users = patterned(40000, 1);
@@ -316,7 +316,10 @@ TEST(StartUpAndQuit, QuitWithoutChangesRewritesWhatWasLoaded) {
     const RunReport report = run_program(console);
 
     EXPECT_EQ(report.exit_status, 0);
-    EXPECT_TRUE(report.messages.empty());
+    EXPECT_EQ(report.messages,
+              (std::vector<std::string>{
+                  "config.dat: saved (0 fields changed, grown from 0 to 98 bytes)",
+                  "monsters.dat: saved (0 fields changed, grown from 100 to 5100 bytes)"}));
     EXPECT_EQ(read_file(dir / "users.dat"), users);
     EXPECT_EQ(read_file(dir / "config.dat"), Bytes(config_size, 0));
     Bytes grown = monsters;
@@ -393,7 +396,8 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwaySavesEverything) {
         const RunReport report = run_program(console);
 
         EXPECT_EQ(report.exit_status, 0);
-        EXPECT_EQ(report.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(report.messages,
+                  (std::vector<std::string>{"armour.dat: saved (1 field changed)", c.message}));
         const Bytes armour = read_file(dir / "armour.dat");
         EXPECT_EQ(get_text(armour, 0, 30), "Plate");
         EXPECT_EQ(armour, with_bytes(Bytes(armour_size, 0), 0, text0("Plate")));

@@ -286,7 +286,7 @@ TEST(ResetTest, ResetThenQuitLeavesConverseDatAbsentUntilTheNextStart) {
     const RunReport report = program.run("RYy Q");
 
     EXPECT_EQ(report.exit_status, 0);
-    EXPECT_TRUE(report.messages.empty());
+    EXPECT_EQ(report.messages, std::vector<std::string>{"users.dat: saved (250 fields changed)"});
     auto expected_files = files_before;
     for (const std::string& name : game_files) expected_files.erase(name);
     expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
@@ -472,13 +472,16 @@ TEST(ResetTest, OnAReadOnlyFileSystemOnlyTheFilesThatStayAreNamed) {
     expected[24] = "Press a key...";
     EXPECT_EQ(at_done, expected);
 
-    // The save failed for all seven files; the question came, then Y saved them.
+    // The save failed for the two files the reset changed (converse.dat,
+    // which stayed, is emptied); the question came, then Y saved them.
     const std::vector<std::string>& question_screen = console.screens.at(5);
-    EXPECT_EQ(question_screen.at(0), "users.dat: Read-only file system");
-    EXPECT_EQ(question_screen.at(6), "clas.dat: Read-only file system");
-    EXPECT_EQ(question_screen.at(8), "Try again? (Y/N)");
+    EXPECT_EQ(question_screen.at(0), "users.dat: not saved: Read-only file system");
+    EXPECT_EQ(question_screen.at(1), "converse.dat: not saved: Read-only file system");
+    EXPECT_EQ(question_screen.at(3), "Try again? (Y/N)");
     EXPECT_EQ(report.exit_status, 0);
-    EXPECT_EQ(report.messages, std::vector<std::string>{});
+    EXPECT_EQ(report.messages,
+              (std::vector<std::string>{"users.dat: saved (250 fields changed)",
+                                        "converse.dat: saved (40 fields changed)"}));
     EXPECT_EQ(read_file(mount_point / "users.dat"), with_names_emptied(populated_users()));
     EXPECT_TRUE(file_exists(mount_point / "message.0"));
 }
@@ -495,7 +498,10 @@ TEST(ResetTest, LinesTypedAfterTheResetAreSavedWhenConverseDatCouldNotBeRead) {
     const RunReport report = program.run(" RYy B1after\rrQ");
 
     EXPECT_EQ(report.exit_status, 0);
-    EXPECT_EQ(report.messages, std::vector<std::string>{"converse.dat: File exists"});
+    EXPECT_EQ(report.messages,
+              (std::vector<std::string>{"converse.dat: File exists",
+                                        "users.dat: saved (250 fields changed)",
+                                        "converse.dat: saved (as a new file, 1 field changed)"}));
     ASSERT_FALSE(fs::is_symlink(program.dir / "converse.dat"));
     Bytes expected(converse_size, 0);
     put_text(expected, 0, "after");

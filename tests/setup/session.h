@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,9 @@ inline void expect_each_field_case(Key editor_key, const std::vector<FixtureFile
 }
 
 // All cases in one session, the editor left with R and entered again before
-// each, then Q: the file holds every case's bytes and nothing else changed.
+// each, then Q: the file holds every case's bytes and nothing else changed,
+// and the report says how many fields the save changed (each case's field,
+// where the session left it other than it was).
 inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureFile>& fixtures,
                                       const std::vector<FieldCase>& cases) {
     GameDir dir;
@@ -113,10 +117,21 @@ inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureF
     console.push_key('Q');
     const RunReport report = run_program(console);
 
+    const Bytes& before = fixtures.front().bytes;
+    std::set<std::size_t> changed;
+    for (const FieldCase& c : cases) {
+        const auto at = static_cast<std::ptrdiff_t>(c.offset);
+        const auto width = static_cast<std::ptrdiff_t>(c.bytes.size());
+        if (!std::equal(expected.begin() + at, expected.begin() + at + width, before.begin() + at))
+            changed.insert(c.offset);
+    }
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(read_file(dir / fixtures.front().name), expected);
     EXPECT_EQ(report.exit_status, 0);
-    EXPECT_TRUE(report.messages.empty());
+    EXPECT_EQ(report.messages,
+              std::vector<std::string>{fixtures.front().name + ": saved (" +
+                                       std::to_string(changed.size()) +
+                                       (changed.size() == 1 ? " field" : " fields") + " changed)"});
 }
 
 // The editor opened, then keys that are not in its table: nothing is drawn

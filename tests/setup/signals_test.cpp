@@ -39,6 +39,8 @@ struct Place {
     std::vector<Step> steps;
     // The completed edits, applied to the directory as it was before.
     std::function<void(DiskState&)> saved;
+    // The save's line for them on standard error.
+    std::string saved_report;
 };
 
 // Names in failure messages, not the structs' bytes.
@@ -51,14 +53,19 @@ void armour_named_plate(DiskState& state) {
 }
 
 const std::vector<Place> places = {
-    {"MainMenu", {{"A1Plate\r", "<1> Armour Name: Plate"}, {"R", menu_title}}, armour_named_plate},
+    {"MainMenu",
+     {{"A1Plate\r", "<1> Armour Name: Plate"}, {"R", menu_title}},
+     armour_named_plate,
+     "embsetup: armour.dat: saved (1 field changed)\n"},
     {"Editor",
      {{"G420\r", "<4> Fights Per Day: 20"}},
-     [](DiskState& state) { put_i16(state["config.dat"].bytes, 0, 20); }},
+     [](DiskState& state) { put_i16(state["config.dat"].bytes, 0, 20); },
+     "embsetup: config.dat: saved (1 field changed)\n"},
     // "Half" is on the screen, not yet entered: it is dropped.
     {"TextEntry",
      {{"G1My SysOp\r1Half", "New name? Half"}},
-     [](DiskState& state) { put_text(state["config.dat"].bytes, 8, "My SysOp"); }},
+     [](DiskState& state) { put_text(state["config.dat"].bytes, 8, "My SysOp"); },
+     "embsetup: config.dat: saved (1 field changed)\n"},
 };
 
 struct Ending {
@@ -131,7 +138,9 @@ TEST_P(TerminalGoesAway, SavesWhatWasCompletedAndEnds) {
 
     ASSERT_TRUE(tmux.wait_for_exit()) << "still running after the deadline";
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_THAT(ending.reports, Contains(tmux.error_output()));
+    std::vector<std::string> reports;
+    for (const std::string& last : ending.reports) reports.push_back(place.saved_report + last);
+    EXPECT_THAT(reports, Contains(tmux.error_output()));
     EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
     if (ending.terminal_remains) {
         EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());

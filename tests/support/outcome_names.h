@@ -21,8 +21,14 @@ inline const char* name_of(SaveOutcome outcome) {
             return "saved";
         case SaveOutcome::absent:
             return "absent";
+        case SaveOutcome::unchanged:
+            return "unchanged";
         case SaveOutcome::failed:
             return "failed";
+        case SaveOutcome::unconfirmed:
+            return "unconfirmed";
+        case SaveOutcome::damaged:
+            return "damaged";
     }
     return "?";
 }

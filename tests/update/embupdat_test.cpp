@@ -224,7 +224,7 @@ TEST(Embupdat, AFullStandardOutputIsAFailure) {
 struct FailureCase {
     const char* label;
     bool unprivileged;   // a permission case: runs without root's rights
-    bool failing_flush;  // every fdatasync fails with EIO, as on a failing disk
+    bool failing_flush;  // every fsync fails with EIO, as on a failing disk
     std::function<void(const GameDir&)> prepare;
     const char* err;
     std::function<void(const GameDir&)> check_disk;
@@ -286,10 +286,11 @@ const std::vector<FailureCase>& failure_cases() {
          }},
         {"the disk fails to flush users.dat", false, true,
          [](const GameDir& dir) { write_file(dir / "users.dat", users_fixture()); },
-         "embupdat: users.dat: Input/output error\n",
+         "embupdat: users.dat: cannot flush its new copy: Input/output error\n",
          [](const GameDir& dir) {
-             // The write itself went through; only its way to the disk failed.
-             EXPECT_EQ(read_file(dir / "users.dat"), after_one_pass(users_fixture()));
+             // What failed was the new copy: the file is the old one, and alone.
+             EXPECT_EQ(read_file(dir / "users.dat"), users_fixture());
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
          }},
     };
     return cases;

@@ -1,4 +1,4 @@
-// Runs a program with every fdatasync failing with EIO, as on a failing disk:
+// Runs a program with every fsync failing with EIO, as on a failing disk:
 //   failing_flush_tool PROGRAM [ARG...]
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: failing_flush_tool PROGRAM [ARG...]\n");
         return 2;
     }
-    if (!fail_every_call(SYS_fdatasync)) {
+    if (!fail_every_call(SYS_fsync)) {
         std::perror("failing_flush_tool: seccomp");
         return 125;
     }

@@ -1,0 +1,179 @@
+#include "data/file_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// All of bytes at offset 0, however many write calls that takes.
+bool write_all(int fd, std::span<const std::byte> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        if (put == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a name stands for once every symlink is followed: its own
+// directory is the one its new copy must be made in.
+std::string resolved(const std::string& name) {
+    const std::unique_ptr<char, decltype(&std::free)> path(realpath(name.c_str(), nullptr),
+                                                           &std::free);
+    return path ? std::string(path.get()) : name;
+}
+
+// A directory entry made or replaced is on the disk once its directory is
+// flushed. A file system that cannot flush a directory (EINVAL) keeps its
+// entries another way.
+bool flush_directory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return flushed;
+}
+
+bool flush_data(int fd) {
+    return fdatasync(fd) == 0 || errno == EINVAL;  // a device such as /dev/full: nothing to flush
+}
+
+// A new, empty file beside target, open for writing and made by this call
+// alone (O_EXCL), with mode as open(2) gives it under the umask; its name
+// is left in temporary. -1 with errno on failure.
+int make_new_copy(const std::string& target, mode_t mode, std::string& temporary) {
+    static unsigned made = 0;
+    const std::string stem = directory_of(target) + "/." + base_name_of(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%x%x%llx", static_cast<unsigned>(getpid()), made++,
+                      static_cast<unsigned long long>(tick) & 0xffffff);
+        temporary = stem + suffix;
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+WriteResult failure(WriteOutcome outcome, const char* what, bool in_place = false) {
+    return {outcome, errno, what, in_place};
+}
+
+// A new copy given up: it is taken away, and the errno of what failed kept.
+WriteResult abandon(int fd, const std::string& temporary, const char* what) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    unlink(temporary.c_str());
+    errno = error;
+    return failure(WriteOutcome::not_written, what);
+}
+
+WriteResult write_in_place(int fd, std::span<const std::byte> content,
+                           std::span<const std::byte> current, bool regular) {
+    const auto shortened = [fd](std::size_t size) {
+        struct stat info;
+        if (fstat(fd, &info) != 0) return false;
+        return static_cast<std::size_t>(info.st_size) <= size ||
+               ftruncate(fd, static_cast<off_t>(size)) == 0;
+    };
+    if (write_all(fd, content) && shortened(content.size()) && flush_data(fd))
+        return {WriteOutcome::written, 0, "", true};
+    const int error = errno;
+    // Not a file (a device): there are no old bytes to put back.
+    if (!regular) return {WriteOutcome::not_written, error, "", true};
+    const bool restored = write_all(fd, current) && shortened(current.size()) && flush_data(fd);
+    return {restored ? WriteOutcome::not_written : WriteOutcome::damaged, error, "", true};
+}
+
+}  // namespace
+
+WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
+                             std::span<const std::byte> current) {
+    struct stat old;
+    if (fstat(fd, &old) != 0) return failure(WriteOutcome::not_written, "");
+    if (!S_ISREG(old.st_mode)) return write_in_place(fd, content, current, false);
+    // Another name of the same file would keep the old bytes.
+    if (old.st_nlink > 1) return write_in_place(fd, content, current, true);
+
+    const std::string target = resolved(name);
+    std::string temporary;
+    const int copy = make_new_copy(target, 0600, temporary);
+    if (copy < 0) {
+        if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current, true);
+        return failure(WriteOutcome::not_written, "cannot make its new copy");
+    }
+    struct stat made;
+    if (fstat(copy, &made) != 0) return abandon(copy, temporary, "cannot make its new copy");
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        // An owner or group that this process may not give: the old file keeps them.
+        if (fchown(copy, old.st_uid, old.st_gid) != 0) {
+            abandon(copy, temporary, "");
+            return write_in_place(fd, content, current, true);
+        }
+    }
+    if (fchmod(copy, old.st_mode & 07777) != 0)
+        return abandon(copy, temporary, "cannot give its new copy the file's mode");
+    if (!write_all(copy, content)) return abandon(copy, temporary, "cannot write its new copy");
+    if (fsync(copy) != 0) return abandon(copy, temporary, "cannot flush its new copy");
+    if (close(copy) != 0) return abandon(-1, temporary, "cannot write its new copy");
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        // A sticky directory keeps another user's file from being replaced.
+        if (errno != EPERM && errno != EACCES)
+            return abandon(-1, temporary, "cannot put its new copy in place");
+        abandon(-1, temporary, "");
+        return write_in_place(fd, content, current, true);
+    }
+    if (!flush_directory(directory_of(target)))
+        return failure(WriteOutcome::unconfirmed, "cannot flush its directory");
+    return {WriteOutcome::written};
+}
+
+WriteResult create_whole_file(const std::string& name, std::span<const std::byte> content) {
+    std::string temporary;
+    // A new file is an ordinary one, as open(2) makes it.
+    const int copy = make_new_copy(name, 0666, temporary);
+    if (copy < 0) return failure(WriteOutcome::not_written, "");
+    if (!write_all(copy, content)) return abandon(copy, temporary, "");
+    if (fsync(copy) != 0) return abandon(copy, temporary, "");
+    if (close(copy) != 0) return abandon(-1, temporary, "");
+    // Linked, not renamed: a file of that name made meanwhile stays. Where
+    // the file system has no hard links, a rename that refuses to replace.
+    if (link(temporary.c_str(), name.c_str()) != 0) {
+        if (errno == EEXIST ||
+            renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
+            return abandon(-1, temporary, "");
+    } else {
+        unlink(temporary.c_str());
+    }
+    if (!flush_directory(directory_of(name)))
+        return failure(WriteOutcome::unconfirmed, "cannot flush its directory");
+    return {WriteOutcome::written};
+}

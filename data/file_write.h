@@ -1,0 +1,43 @@
+// Writing a whole file so that a crash, a kill or a power cut at any moment
+// leaves it either as it was or as it is meant to be.
+//
+// The new content goes to a new file in the same directory (exclusive
+// create), which gets the old file's mode and owner, is flushed to the disk
+// and renamed over the old name; the directory is then flushed. Where a
+// rename would change what others see (a file with more than one hard link,
+// one whose owner or group this process cannot give a new file, a
+// directory this process cannot write or whose sticky bit keeps the file
+// from being replaced, anything but a regular file), the
+// file is written in place instead and flushed, and the old bytes are put
+// back when that fails.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+enum class WriteOutcome {
+    written,      // the new content is in place and on the disk
+    not_written,  // the file is as it was
+    unconfirmed,  // the new content is in place, but its flush to the disk failed
+    damaged,      // an in-place write failed and the old bytes could not be put back
+};
+
+struct WriteResult {
+    WriteOutcome outcome;
+    int error = 0;          // the errno of the failure
+    const char* what = "";  // the step that failed, where the errno alone does not say it
+    bool in_place = false;
+};
+
+// Writes content over the file that fd (opened for writing, not truncated)
+// has open under name; current is what the file holds now. A symlink is
+// followed: its target is replaced in the target's directory. fd stays
+// open; the caller closes it.
+WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
+                             std::span<const std::byte> current);
+
+// Creates name with content, never over an existing file (EEXIST): the
+// content is written to a new file, flushed, then linked into place, and the
+// directory flushed; a name never appears with less than all of it.
+WriteResult create_whole_file(const std::string& name, std::span<const std::byte> content);

@@ -1,0 +1,202 @@
+// A fault at every system call of a save, as a real process, of embsetup
+// (from its lock to its end, or from the load of a file it creates) and of
+// embupdat (from its lock, before the load, to its end): a kill, a failing disk (EIO) and a full
+// disk (ENOSPC). Afterwards each file is either as it was (or absent, where it was) or as a run
+// without the fault leaves it; a file that embsetup reported as saved is the new one, a file it
+// reported as failing is the old one, and a run that ended with 0 saved every file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/setup/real_run.h"
+#include "tests/support/call_faults.h"
+
+using namespace real_run;
+
+namespace {
+
+// The operator renames player 0 and sets the fights per day, so that two
+// files are written and five are read again and left alone.
+const std::string two_edits = "P1Alice\r-G420\rRQ";
+
+struct Scenario {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    std::string keys = two_edits;
+    // How the line of the first call of the table begins in strace's output.
+    std::string first_call = "flock(";
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
+
+const Scenario scenarios[] = {
+    {"Replaced", [](const fs::path& dir) { write_game(dir); }},
+    // A second hard link: users.dat is written in place, and both names
+    // always show the same bytes.
+    {"InPlace",
+     [](const fs::path& dir) {
+         write_game(dir);
+         fs::create_hard_link(dir / "users.dat", dir / "users.lnk");
+     }},
+    // config.dat is missing and created at start-up: from its load on, it
+    // is either absent or whole, never empty or short. The space goes past
+    // the start-up notice of a create that failed; the menu ignores it.
+    {"Created",
+     [](const fs::path& dir) {
+         write_game(dir);
+         fs::remove(dir / "config.dat");
+     },
+     " P1Alice\r-Q", "openat(AT_FDCWD, \"config.dat\""},
+};
+
+// The calls at which a full disk can be met.
+const std::set<std::string> calls_that_may_fill_a_disk = {
+    "openat", "write", "pwrite64", "fsync", "fdatasync", "close", "rename", "link", "ftruncate"};
+
+// A new copy that a kill, or a failing clean-up, may leave beside a file:
+// ".users.dat.Xy12Zq".
+bool is_new_copy(const std::string& name) {
+    for (const DataFile& file : data_files)
+        if (name.starts_with("." + std::string(file.name) + ".")) return true;
+    return false;
+}
+
+// What the run said of each file: "embsetup: users.dat: saved (...)" or
+// "embsetup: users.dat: <why it failed>".
+std::map<std::string, bool> reported_saved(const std::string& errors) {
+    std::map<std::string, bool> saved;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        for (const DataFile& file : data_files) {
+            const std::string prefix = "embsetup: " + std::string(file.name) + ": ";
+            if (line.starts_with(prefix))
+                saved[file.name] = line.compare(prefix.size(), 6, "saved ") == 0;
+        }
+    }
+    return saved;
+}
+
+// Runs the program with the fault at each call of calls in a directory laid
+// out by prepare, and checks the directory after each run against old (as
+// prepared) and fresh (after a run without a fault).
+void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<std::string>& args,
+                                    const Scenario& scenario, CallFault fault) {
+    const auto& prepare = scenario.prepare;
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    GameDir clean;
+    prepare(clean.path());
+    const DiskState old = snapshot(clean.path());
+    const std::vector<SystemCall> calls =
+        calls_from(scenario.first_call, program, args, clean.path());
+    const DiskState fresh = snapshot(clean.path());
+    ASSERT_NE(differences(old, fresh), "") << "the run changes nothing";
+
+    int runs = 0;
+    int failed_runs = 0;
+    for (const SystemCall& call : calls) {
+        if (fault == CallFault::no_space && !calls_that_may_fill_a_disk.contains(call.name))
+            continue;
+        SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal) + " " + name_of(fault));
+        GameDir dir;
+        prepare(dir.path());
+        const ProcessResult run = run_with_fault(program, args, dir.path(), call, fault);
+        ++runs;
+        if (run.exit_status != 0) ++failed_runs;
+        const DiskState after = snapshot(dir.path());
+        const std::map<std::string, bool> saved = reported_saved(run.err);
+        for (const auto& [name, entry] : fresh) {
+            const bool was_there = old.contains(name);
+            if (!after.contains(name)) {
+                EXPECT_FALSE(was_there) << name << " is gone";
+                continue;
+            }
+            const DiskEntry& now = after.at(name);
+            EXPECT_TRUE(now == entry || (was_there && now == old.at(name)))
+                << name << " is neither old nor new: " << differences(fresh, after);
+            if (const auto said = saved.find(name); said != saved.end() && was_there) {
+                EXPECT_EQ(now, said->second ? entry : old.at(name)) << name << ": " << run.err;
+            }
+        }
+        if (fresh.contains("users.lnk")) {
+            EXPECT_EQ(after.at("users.lnk").bytes, after.at("users.dat").bytes);
+        }
+        const bool may_leave_copies = fault == CallFault::kill || call.name == "unlink";
+        DiskState game_files = after;
+        for (const auto& [name, entry] : after) {
+            if (!fresh.contains(name)) {
+                EXPECT_TRUE(may_leave_copies && is_new_copy(name)) << "left behind: " << name;
+                game_files.erase(name);
+            }
+        }
+        if (run.exit_status == 0) {
+            EXPECT_EQ(differences(fresh, game_files), "") << run.err;
+        }
+    }
+    EXPECT_GT(failed_runs, 0) << "no fault of " << runs << " runs made a difference";
+}
+
+std::string fault_label(CallFault fault) {
+    return fault == CallFault::kill ? "Kill" : fault == CallFault::io_error ? "IoError" : "NoSpace";
+}
+
+const auto all_faults =
+    ::testing::Values(CallFault::kill, CallFault::io_error, CallFault::no_space);
+
+class SaveFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault>> {};
+
+TEST_P(SaveFault, LeavesEachFileOldOrNew) {
+    const auto& [scenario, fault] = GetParam();
+    expect_old_or_new_at_each_call(test_tool("session_tool"), {scenario.keys}, scenario, fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Embsetup, SaveFault,
+                         ::testing::Combine(::testing::ValuesIn(scenarios), all_faults),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    fault_label(std::get<1>(info.param));
+                         });
+
+// users.dat with strength amounts to fold into slots 0 and 249, at the
+// offsets of the layout.
+void write_users_with_amounts(const fs::path& dir) {
+    Bytes users = session::patterned(session::users_size, 5);
+    put_i16(users, 5502, 3);            // player_startatt of slot 0
+    put_i16(users, 6502 + 2 * 249, 2);  // player_addatt of slot 249
+    write_file(dir / "users.dat", users);
+}
+
+const Scenario update_scenarios[] = {
+    {"Replaced", write_users_with_amounts},
+    {"InPlace",
+     [](const fs::path& dir) {
+         write_users_with_amounts(dir);
+         fs::create_hard_link(dir / "users.dat", dir / "users.lnk");
+     }},
+    // A missing users.dat is created at the load: it is either absent or whole.
+    {"Created", [](const fs::path&) {}},
+};
+
+class UpdateFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault>> {};
+
+TEST_P(UpdateFault, LeavesUsersDatOldOrNew) {
+    const auto& [scenario, fault] = GetParam();
+    expect_old_or_new_at_each_call(built_program("embupdat"), {}, scenario, fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Embupdat, UpdateFault,
+                         ::testing::Combine(::testing::ValuesIn(update_scenarios), all_faults),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    fault_label(std::get<1>(info.param));
+                         });
+
+}  // namespace

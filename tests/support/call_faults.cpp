@@ -1,0 +1,85 @@
+#include "tests/support/call_faults.h"
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The leak check cannot run under a tracer.
+const std::vector<std::string> strace_options = {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+
+std::vector<std::string> strace_args(std::vector<std::string> options, const fs::path& program,
+                                     const std::vector<std::string>& args) {
+    options.insert(options.begin(), strace_options.begin(), strace_options.end());
+    options.push_back("--");
+    options.push_back(program.string());
+    options.insert(options.end(), args.begin(), args.end());
+    return options;
+}
+
+}  // namespace
+
+const char* name_of(CallFault fault) {
+    switch (fault) {
+        case CallFault::kill:
+            return "SIGKILL";
+        case CallFault::io_error:
+            return "EIO";
+        case CallFault::no_space:
+            return "ENOSPC";
+    }
+    return "?";
+}
+
+std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path& program,
+                                   const std::vector<std::string>& args,
+                                   const fs::path& directory) {
+    const fs::path log = directory.parent_path() / (directory.filename().string() + ".strace");
+    ProcessOptions options;
+    options.directory = directory;
+    const ProcessResult run =
+        run_process(strace_program, strace_args({"-o", log.string()}, program, args), options);
+    if (run.exit_status != 0) throw std::runtime_error("the run to trace failed: " + run.err);
+
+    // "openat(AT_FDCWD, "users.dat", O_RDONLY|O_CLOEXEC) = 3": the name.
+    const std::regex call_line(R"(^([a-z0-9_]+)\()");
+    // The programs write files with pwrite64 and write(2) only to standard
+    // output and error; a write to another descriptor is a sanitizer
+    // runtime's own (its probe of memory through a pipe), not the program's.
+    const std::regex runtime_write(R"(^write\(([3-9]|[1-9][0-9]+),)");
+    std::ifstream in(log);
+    std::map<std::string, int> seen;
+    std::vector<SystemCall> calls;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, call_line)) continue;
+        const std::string name = match[1];
+        const int ordinal = ++seen[name];
+        if (calls.empty() && !line.starts_with(first_call)) continue;
+        if (name != "exit_group" && !std::regex_search(line, runtime_write))
+            calls.push_back({name, ordinal});
+    }
+    fs::remove(log);
+    if (calls.empty()) throw std::runtime_error("the run made no call of " + first_call);
+    return calls;
+}
+
+ProcessResult run_with_fault(const fs::path& program, const std::vector<std::string>& args,
+                             const fs::path& directory, const SystemCall& call, CallFault fault) {
+    const std::string what = fault == CallFault::kill       ? "signal=SIGKILL"
+                             : fault == CallFault::io_error ? "error=EIO"
+                                                            : "error=ENOSPC";
+    const std::string inject =
+        "inject=" + call.name + ":" + what + ":when=" + std::to_string(call.ordinal);
+    ProcessOptions options;
+    options.directory = directory;
+    return run_process(
+        strace_program,
+        strace_args({"-o", "/dev/null", "-e", "trace=" + call.name, "-e", inject}, program, args),
+        options);
+}

@@ -1,0 +1,45 @@
+// Faults at one system call of a real process, injected by strace: a kill
+// (SIGKILL as the call is entered), a failing disk (EIO) or a full one
+// (ENOSPC), for a table over every call that a program makes from a given
+// call on.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+inline constexpr char strace_program[] = "/usr/bin/strace";
+
+// One call of a run: the system call's name and which of its calls in the
+// run it is, counted from 1.
+struct SystemCall {
+    std::string name;
+    int ordinal;
+};
+
+enum class CallFault { kill, io_error, no_space };
+
+const char* name_of(CallFault fault);
+
+// For a test's name on the screen.
+inline void PrintTo(CallFault fault, std::ostream* out) {
+    *out << name_of(fault);
+}
+
+// The calls that the program, run in directory, makes from the first call
+// whose line in strace's output begins with first_call ("flock(", or
+// "openat(AT_FDCWD, \"config.dat\"") on, up to its end (exit_group aside).
+std::vector<SystemCall> calls_from(const std::string& first_call,
+                                   const std::filesystem::path& program,
+                                   const std::vector<std::string>& args,
+                                   const std::filesystem::path& directory);
+
+// Runs the program in directory with the fault at that call. A run killed
+// by the fault has the exit status 128 + 9.
+ProcessResult run_with_fault(const std::filesystem::path& program,
+                             const std::vector<std::string>& args,
+                             const std::filesystem::path& directory, const SystemCall& call,
+                             CallFault fault);

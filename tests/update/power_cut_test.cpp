@@ -1,0 +1,118 @@
+// A power cut during embupdat's save, emulated on a file system image on a
+// loop device: while embupdat is held at one call of its save, the image is
+// copied as the disk holds it then (what the page cache has not yet written
+// is lost, as in a power cut), the copy's journal is replayed, and the
+// users.dat it holds must be the old one or the updated one. Needs root and
+// loop devices; skips, saying why, where they are not to be had.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/call_faults.h"
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool run_quietly(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// users.dat with strength amounts to fold into slots 0 and 249.
+Bytes users_with_amounts() {
+    Bytes users = patterned(users_size, 5);
+    put_i16(users, 5502, 3);            // player_startatt of slot 0
+    put_i16(users, 6502 + 2 * 249, 2);  // player_addatt of slot 249
+    return users;
+}
+
+// An ext4 image mounted on a loop device, without the heuristic that
+// flushes a file replaced by rename: a save must flush it itself.
+class MountedImage {
+  public:
+    MountedImage(const fs::path& image, const fs::path& mount_point) : mount_point_(mount_point) {
+        fs::create_directory(mount_point);
+        mounted_ = run_quietly("truncate -s 16M " + quoted(image)) &&
+                   run_quietly("mkfs.ext4 -q -F " + quoted(image)) &&
+                   run_quietly("mount -o loop,noauto_da_alloc " + quoted(image) + " " +
+                               quoted(mount_point));
+    }
+    ~MountedImage() {
+        if (mounted_) run_quietly("umount " + quoted(mount_point_));
+    }
+    bool mounted() const { return mounted_; }
+
+  private:
+    fs::path mount_point_;
+    bool mounted_ = false;
+};
+
+// What users.dat holds on a copy of the image once its journal is replayed.
+Bytes users_dat_on(const fs::path& image, const fs::path& out) {
+    run_quietly("e2fsck -fy " + quoted(image));
+    if (!run_quietly("debugfs -R 'dump /users.dat " + out.string() + "' " + quoted(image)))
+        return {};
+    return file_exists(out) ? read_file(out) : Bytes{};
+}
+
+TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system image";
+    for (const char* tool : {"/usr/sbin/mkfs.ext4", "/usr/sbin/e2fsck", "/usr/sbin/debugfs"})
+        if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    GameDir dir;
+    MountedImage image(dir / "disk.img", dir / "game");
+    if (!image.mounted()) GTEST_SKIP() << "no loop device to mount a file system image on here";
+    const fs::path game = dir / "game";
+    const fs::path embupdat = built_program("embupdat");
+
+    const Bytes old = users_with_amounts();
+    GameDir traced;
+    write_file(traced / "users.dat", old);
+    const std::vector<SystemCall> calls = calls_from("flock(", embupdat, {}, traced.path());
+    const Bytes updated = read_file(traced / "users.dat");
+    ASSERT_NE(updated, old);
+
+    for (const SystemCall& call : calls) {
+        SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal));
+        fs::remove(game / "users.dat");
+        write_file(game / "users.dat", old);
+        ASSERT_TRUE(run_quietly("sync -f " + quoted(game)));
+        auto run = std::async(std::launch::async, [&] {
+            ProcessOptions options;
+            options.directory = game;
+            return run_process(
+                strace_program,
+                {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e",
+                 "trace=" + call.name, "-e",
+                 "inject=" + call.name + ":delay_enter=400000:when=" + std::to_string(call.ordinal),
+                 "--", embupdat.string()},
+                options);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // The power goes: the disk as it is at this moment.
+        fs::copy_file(dir / "disk.img", dir / "cut.img", fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run.get().exit_status, 0);
+        EXPECT_EQ(read_file(game / "users.dat"), updated);
+
+        fs::remove(dir / "users.out");
+        const Bytes on_disk = users_dat_on(dir / "cut.img", dir / "users.out");
+        EXPECT_TRUE(on_disk == old || on_disk == updated)
+            << "users.dat after the power cut: " << on_disk.size() << " bytes, neither old nor new";
+    }
+}
+
+}  // namespace
