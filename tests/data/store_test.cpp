@@ -575,7 +575,8 @@ TEST(SaveRecord, KeepsLinksAndModes) {
          [](const GameDir& dir, ino_t inode_before) {
              EXPECT_EQ(inode_of(dir / "users.dat"), inode_before);
              EXPECT_EQ(read_file(dir / "users.bak"), Bytes(users_size, 0x5A));
-             EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"users.bak", "users.dat"}));
+             EXPECT_EQ(entry_names(dir.path()),
+                       (std::vector<std::string>{"users.bak", "users.dat"}));
          }},
         {"a symlink into another directory",
          [](const GameDir& dir) {

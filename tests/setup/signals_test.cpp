@@ -272,7 +272,7 @@ TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
     tmux.send_text("Q");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), "");
+    EXPECT_EQ(tmux.error_output(), "embsetup: config.dat: saved (1 field changed)\n");
     EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
     EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
 }
