@@ -51,15 +51,38 @@ std::string resolved(const std::string& name) {
 // A directory entry made or replaced is on the disk once its directory is
 // flushed. A file system that cannot flush a directory (EINVAL) keeps its
 // entries another way.
+bool flush_directory(int directory) {
+    return fsync(directory) == 0 || errno == EINVAL;
+}
+
 bool flush_directory(const std::string& directory) {
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool flushed = fsync(fd) == 0 || errno == EINVAL;
+    const bool flushed = flush_directory(fd);
     const int error = errno;
     close(fd);
     errno = error;
     return flushed;
 }
+
+// A directory held open for its flush, closed with the errno kept.
+class OpenDirectory {
+  public:
+    explicit OpenDirectory(const std::string& path)
+        : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenDirectory() {
+        if (fd_ < 0) return;
+        const int error = errno;
+        close(fd_);
+        errno = error;
+    }
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 bool flush_data(int fd) {
     return fdatasync(fd) == 0 || errno == EINVAL;  // a device such as /dev/full: nothing to flush
@@ -124,6 +147,13 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
     if (old.st_nlink > 1) return write_in_place(fd, content, current, true);
 
     const std::string target = resolved(name);
+    // A directory that may be searched and written but not read cannot be
+    // opened to flush it, so a rename there could not be made sure of.
+    const OpenDirectory directory(directory_of(target));
+    if (directory.fd() < 0) {
+        if (errno == EACCES) return write_in_place(fd, content, current, true);
+        return failure(WriteOutcome::not_written, "cannot open its directory");
+    }
     std::string temporary;
     const int copy = make_new_copy(target, 0600, temporary);
     if (copy < 0) {
@@ -151,7 +181,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         abandon(-1, temporary, "");
         return write_in_place(fd, content, current, true);
     }
-    if (!flush_directory(directory_of(target)))
+    if (!flush_directory(directory.fd()))
         return failure(WriteOutcome::unconfirmed, "cannot flush its directory");
     return {WriteOutcome::written};
 }

@@ -827,6 +827,20 @@ const std::vector<PermissionCase>& permission_cases() {
          "saved",
          nullptr,
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A)); }},
+        // Its own file, so that only the directory stands in the way of a
+        // rename: one that cannot be flushed there is not made.
+        {"unlistable directory: its own users.dat is saved in place",
+         [](const GameDir& dir) {
+             if (geteuid() == 0) chown((dir / "users.dat").c_str(), 65534, 65534);
+             make_unlistable_dir(dir.path());
+         },
+         {"save", "users.dat", "0x5A"},
+         "saved",
+         nullptr,
+         [](const GameDir& dir) {
+             EXPECT_EQ(read_file(dir / "users.dat"), Bytes(36002, 0x5A));
+             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
+         }},
     };
     return cases;
 }
