@@ -16,10 +16,6 @@ int Console::wherey() const {
     return screen_.cursor_y() + 1;
 }
 
-void Console::put_cell(unsigned char byte) {
-    screen_.put(byte);
-}
-
 namespace {
 
 void put_all(Screen& screen, const char* text, std::size_t length) {

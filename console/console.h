@@ -48,9 +48,6 @@ class Console {
         print_formatted(format.text(), std::span(list, sizeof...(Args)));
     }
 
-    // One byte as a cell at the cursor.
-    void put_cell(unsigned char byte);
-
     // Waits for one key, without echo; a paste is ignored whole, so that
     // pasted text never runs as commands. Throws ConsoleClosed.
     Key getch();

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "data/text_field.h"
 
 // Reads one line, echoed at the cursor and edited as in a shell until Enter:
 // typing and pasting insert at the cursor; Left, Right, Home, End (and
@@ -19,19 +18,6 @@
 // entry without a line (empty result). Enter or Escape moves the cursor to
 // the next row.
 std::optional<std::string> read_line(Console& console, std::size_t max_chars);
-
-// Text entry into a field of N bytes: the line becomes the field's text, at
-// most N-1 characters; the bytes behind its zero byte are kept. Escape
-// leaves the field as it was.
-inline void text_entry(Console& console, std::span<char> field) {
-    if (field.empty()) return;
-    if (const auto line = read_line(console, field.size() - 1)) set_field_text(field, *line);
-}
-
-template <std::size_t N>
-void text_entry(Console& console, char (&field)[N]) {
-    text_entry(console, std::span<char>(field));
-}
 
 // What one typed line gives a number entry: blank (the entry waits for the
 // next line), or the number that an optional sign and the digits after it

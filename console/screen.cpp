@@ -48,14 +48,6 @@ void Screen::carriage_return() {
     wrap_pending_ = false;
 }
 
-void Screen::backspace() {
-    if (wrap_pending_)
-        wrap_pending_ = false;
-    else if (x_ > 0)
-        --x_;
-    cells_[y_ * columns + x_] = ' ';
-}
-
 void Screen::resize(int rows) {
     if (const int gone = y_ - (rows - 1); gone > 0) {
         cells_.erase(cells_.begin(), cells_.begin() + gone * columns);

@@ -33,7 +33,6 @@ class Screen {
     void put(unsigned char byte);
     void newline();
     void carriage_return();
-    void backspace();  // one column left, the cell blanked
     // A new row count (a terminal resize): rows are kept from the top, but
     // never so that the cursor's row is cut off; the rows above it go
     // instead, as a terminal scrolls, and the cursor's row is the last.

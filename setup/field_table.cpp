@@ -6,6 +6,7 @@
 
 #include "console/entry.h"
 #include "data/text_field.h"
+#include "setup/text_entry.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "console/entry.h"
 #include "console/terminal_console.h"
+#include "setup/text_entry.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "setup/text_entry.h"
 
 namespace {
 

@@ -129,15 +129,10 @@ const ScreenCase screen_cases[] = {
      {{1, "a\nb\rc|"}},
      7,
      1},
-    {"put_cell and %c write any byte as a cell",
-     [](Console& c) {
-         c.put_cell(0x00);
-         c.put_cell(0x7f);
-         c.put_cell(0xff);
-         c.printf("%s", "\n\r");
-     },
-     {{1, std::string("\x00\x7f\xff\n\r", 5)}},
-     6,
+    {"%s writes DEL and bytes of the upper half as cells",
+     [](Console& c) { c.printf("%s", "\x7f\xff\n\r"); },
+     {{1, std::string("\x7f\xff\n\r", 4)}},
+     5,
      1},
     {"numbers print by their formats",
      [](Console& c) {
