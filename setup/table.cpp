@@ -1,0 +1,122 @@
+#include "setup/table.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "data/text_field.h"
+
+std::string utf8_of(char32_t c) {
+    // Every character of the code page lies below U+10000.
+    std::string bytes;
+    if (c < 0x80) {
+        bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+        bytes += static_cast<char>(0xC0 | (c >> 6));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xE0 | (c >> 12));
+        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return bytes;
+}
+
+std::string shown_text(std::string_view text) {
+    std::string shown;
+    for (const char byte : text) {
+        if (byte == '\t' || byte == '\n' || byte == '\r')
+            shown += ' ';
+        else
+            shown += utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte)));
+    }
+    return shown;
+}
+
+std::span<std::byte> value_bytes(std::span<std::byte> record, const FieldArray& field,
+                                 std::size_t entry) {
+    const std::size_t value = field.count == 1 ? 0 : entry;
+    return record.subspan(field.offset + value * field.width, field.width);
+}
+
+Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry) {
+    const std::size_t value = field.count == 1 ? 0 : entry;
+    const std::byte* at = record.data() + field.offset + value * field.width;
+    switch (field.kind) {
+        case FieldKind::int16: {
+            std::int16_t number;
+            std::memcpy(&number, at, sizeof number);
+            return number;
+        }
+        case FieldKind::uint32: {
+            std::uint32_t number;
+            std::memcpy(&number, at, sizeof number);
+            return number;
+        }
+        case FieldKind::text:
+            return shown_text(field_text({reinterpret_cast<const char*>(at), field.width}));
+    }
+    return nullptr;
+}
+
+Table table_of(ListTable table, Records& records) {
+    switch (table) {
+        case ListTable::players:
+            return {"players", users_file(records.userbase), player_slots, Numbering::entry,
+                    "slot"};
+        case ListTable::monsters:
+            return {"monsters", monsters_file(records.monsters),
+                    monster_levels * monsters_per_level, Numbering::monster};
+        case ListTable::weapons:
+            return {"weapons", weapons_file(records.weapon), weapon_entries, Numbering::entry,
+                    "weapon"};
+        case ListTable::armours:
+            return {"armours", armour_file(records.armour), armour_entries, Numbering::entry,
+                    "armour"};
+        case ListTable::classes:
+            return {"classes", clas_file(records.clas), class_entries, Numbering::entry, "class"};
+        case ListTable::bar:
+            return {"bar", converse_file(records.converse), converse_lines, Numbering::entry,
+                    "line"};
+        case ListTable::options:
+        case ListTable::world:
+            break;
+    }
+    return {"options", config_file(records.configuration), 1, Numbering::none};
+}
+
+std::vector<const char*> key_columns(const Table& table) {
+    switch (table.numbering) {
+        case Numbering::entry:
+            return {table.number_name};
+        case Numbering::monster:
+            return {"level", "monster"};
+        case Numbering::none:
+            break;
+    }
+    return {};
+}
+
+Json key_values(const Table& table, std::size_t entry) {
+    Json keys = Json::object();
+    if (table.numbering == Numbering::entry) keys[table.number_name] = entry;
+    if (table.numbering == Numbering::monster) {
+        keys["level"] = entry / monsters_per_level + 1;
+        keys["monster"] = entry % monsters_per_level + 1;
+    }
+    return keys;
+}
+
+Json rows_of(const Table& table) {
+    Json rows = Json::array();
+    for (std::size_t entry = 0; entry < table.entries; ++entry) {
+        Json& row = rows.emplace_back(key_values(table, entry));
+        for (const FieldArray& field : table.file.fields)
+            row[field.name] = cell(table.file.record, field, entry);
+    }
+    return rows;
+}
+
+std::string tsv_cell(const Json& value) {
+    return value.is_string() ? value.get_ref<const std::string&>() : value.dump();
+}
