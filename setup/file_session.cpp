@@ -36,6 +36,12 @@ FileSession::FileSession(SetupState& state) : state_(state) {
     }
 }
 
+FileSession::FileSession(SetupState& state, const GameFile& file, const LoadResult& read)
+    : state_(state) {
+    loaded_.emplace(file.name, read);
+    as_loaded_.emplace(file.name, std::vector<std::byte>(file.record.begin(), file.record.end()));
+}
+
 // A file that the reset deleted holds only what was typed since, whether or
 // not it could be read before.
 bool FileSession::counts_as_unread(const GameFile& file) const {
@@ -46,7 +52,7 @@ bool FileSession::counts_as_unread(const GameFile& file) const {
 std::vector<std::string> FileSession::unread_files() const {
     std::vector<std::string> names;
     for (const GameFile& file : save_order(state_.records))
-        if (counts_as_unread(file)) names.push_back(loaded_.at(file.name).name);
+        if (holds(file) && counts_as_unread(file)) names.push_back(loaded_.at(file.name).name);
     return names;
 }
 
@@ -56,7 +62,7 @@ bool FileSession::player_base_unread() const {
 
 bool FileSession::save_pending() {
     for (const GameFile& file : save_order(state_.records)) {
-        if (counts_as_unread(file)) continue;
+        if (!holds(file) || counts_as_unread(file)) continue;
         if (std::find(saved_.begin(), saved_.end(), file.name) != saved_.end()) continue;
         const bool deleted = file.policy == FilePolicy::deleted_by_reset && state_.converse_deleted;
         const std::string& name = loaded_.at(file.name).name;
@@ -108,6 +114,7 @@ std::vector<std::string> FileSession::final_reports() const {
         if (const auto found = merged_.find(file.name); found != merged_.end())
             lines.push_back(found->second);
     for (const GameFile& file : save_order(state_.records)) {
+        if (!holds(file)) continue;
         if (counts_as_unread(file))
             lines.push_back(StoreError{loaded_.at(file.name).name, 0,
                                        "not written, since it could not be read at start-up"}
@@ -121,6 +128,6 @@ std::vector<std::string> FileSession::final_reports() const {
 bool FileSession::all_written() const {
     if (!failed_.empty()) return false;
     for (const GameFile& file : save_order(state_.records))
-        if (counts_as_unread(file)) return false;
+        if (holds(file) && counts_as_unread(file)) return false;
     return true;
 }

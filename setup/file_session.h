@@ -15,6 +15,10 @@ class FileSession {
   public:
     // Loads the seven files of the current directory into state's records.
     explicit FileSession(SetupState& state);
+    // One file that was read already (read_record's result, its record in
+    // state's records as read), for a run that writes that file alone: its
+    // save is the quit's, and the session holds no other file.
+    FileSession(SetupState& state, const GameFile& file, const LoadResult& read);
 
     // What went wrong at start-up, one line each: "clas.dat: Permission denied".
     const std::vector<std::string>& load_problems() const { return load_problems_; }
@@ -41,6 +45,7 @@ class FileSession {
     bool all_written() const;
 
   private:
+    bool holds(const GameFile& file) const { return loaded_.contains(file.name); }
     bool counts_as_unread(const GameFile& file) const;
     void merge_with_disk(const GameFile& file, const std::string& name);
 

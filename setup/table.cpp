@@ -1,7 +1,9 @@
 #include "setup/table.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "console/cp437.h"
 #include "data/text_field.h"
@@ -119,4 +121,73 @@ Json rows_of(const Table& table) {
 
 std::string tsv_cell(const Json& value) {
     return value.is_string() ? value.get_ref<const std::string&>() : value.dump();
+}
+
+namespace {
+
+// The bytes that the text entry stores (the code page's printable
+// characters), by their UTF-8 form.
+const std::map<std::string, char, std::less<>>& typed_bytes() {
+    static const auto bytes = [] {
+        std::map<std::string, char, std::less<>> by_form;
+        for (int byte = 0; byte <= 0xFF; ++byte) {
+            const char32_t c = cp437_to_unicode(static_cast<unsigned char>(byte));
+            if (unicode_to_cp437(c) == byte) by_form.emplace(utf8_of(c), static_cast<char>(byte));
+        }
+        return by_form;
+    }();
+    return bytes;
+}
+
+// The length of the UTF-8 sequence that starts text, or 0 where none does.
+std::size_t sequence_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+std::string code_point_name(unsigned value) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", value);
+    return name;
+}
+
+}  // namespace
+
+TypedText typed_text(std::string_view shown) {
+    TypedText typed;
+    while (!shown.empty()) {
+        const std::size_t length = sequence_length(shown);
+        if (length == 0) return {"", "is not UTF-8"};
+        const std::string_view character = shown.substr(0, length);
+        shown.remove_prefix(length);
+        const auto lead = static_cast<unsigned char>(character.front());
+        if (lead < 0x20 || lead == 0x7F)
+            return {"", "holds a control character (" + code_point_name(lead) + ")"};
+        if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
+            return {"", "holds a control character (" +
+                            code_point_name(static_cast<unsigned char>(character[1])) + ")"};
+        const auto found = typed_bytes().find(character);
+        if (found != typed_bytes().end()) {
+            typed.bytes += found->second;
+            continue;
+        }
+        bool control_glyph = false;
+        for (int byte = 0; byte < 0x20 && !control_glyph; ++byte)
+            control_glyph =
+                utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte))) == character;
+        control_glyph = control_glyph || utf8_of(cp437_to_unicode(0x7F)) == character;
+        return {"",
+                "'" + std::string(character) + "'" +
+                    (control_glyph ? " stands for a control byte, which a text entry does not take"
+                                   : " is not in code page 437")};
+    }
+    return typed;
 }
