@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -74,17 +75,18 @@ std::optional<std::string> put_number(const FieldArray& field, const Json& given
 }
 
 // Puts a given text into a value's bytes as the text entry stores it: at
-// most the room's characters and a zero byte, the bytes behind it kept.
+// most the room's characters (one byte each) and a zero byte, the bytes
+// behind it kept.
 std::optional<std::string> put_text(const FieldArray& field, const Json& given,
                                     std::span<std::byte> bytes) {
     if (!given.is_string()) return "not a string";
-    const TypedText typed = typed_text(given.get_ref<const std::string&>());
-    if (!typed.problem.empty()) return typed.problem;
+    const StoredText text = stored_text(given.get_ref<const std::string&>());
+    if (!text.problem.empty()) return text.problem;
     const std::size_t room = field.width - 1;
-    if (typed.bytes.size() > room)
-        return std::to_string(typed.bytes.size()) + " characters, more than its room of " +
+    if (text.bytes.size() > room)
+        return std::to_string(text.bytes.size()) + " characters, more than its room of " +
                std::to_string(room);
-    set_field_text({reinterpret_cast<char*>(bytes.data()), bytes.size()}, typed.bytes);
+    set_field_text({reinterpret_cast<char*>(bytes.data()), bytes.size()}, text.bytes);
     return std::nullopt;
 }
 
@@ -156,23 +158,30 @@ bool save_changes(SetupState& state, const GameFile& file, const LoadResult& rea
     return true;
 }
 
-}  // namespace
-
-int import_input(const ImportRequest& request, std::string_view input) {
+// The import, with the input read by read_input (nothing when it could not
+// be, which it has said). The files are read first, as the quit's load
+// reads them at start-up: another program's writes from then on to the save
+// are merged as at quit.
+int import_with(const ImportRequest& request,
+                const std::function<std::optional<std::string>()>& read_input) {
     const auto state = std::make_unique<SetupState>();
-    ParsedInput parsed = parse_import(request, input, state->records);
-
-    // The files of the tables given, read as --list reads them: a file that
-    // cannot be read fails the import, and none is created.
+    // Read as --list reads them: a file that cannot be read fails the
+    // import when the input gives its table, and none is created.
     std::map<std::string, LoadResult> reads;
+    for (const ListTable member : world_tables) {
+        if (request.table != ListTable::world && member != request.table) continue;
+        const GameFile file = table_of(member, state->records).file;
+        reads.emplace(file.name, read_record(file));
+    }
+    const std::optional<std::string> input = read_input();
+    if (!input) return 1;
+    ParsedInput parsed = parse_import(request, *input, state->records);
     bool all_read = true;
     for (const TableInput& given : parsed.tables) {
-        LoadResult read = read_record(given.table.file);
-        if (read.outcome == LoadOutcome::failed) {
-            report(read.error->message());
-            all_read = false;
-        }
-        reads.emplace(given.table.file.name, std::move(read));
+        const LoadResult& read = reads.at(given.table.file.name);
+        if (read.outcome != LoadOutcome::failed) continue;
+        report(read.error->message());
+        all_read = false;
     }
     if (!all_read) return 1;
 
@@ -200,12 +209,13 @@ int import_input(const ImportRequest& request, std::string_view input) {
     return status;
 }
 
-int run_import(const ImportRequest& request) {
-    const bool from_stdin = request.file == "-";
-    std::FILE* stream = from_stdin ? stdin : std::fopen(request.file.c_str(), "rb");
+// The whole of FILE, or of standard input for "-".
+std::optional<std::string> read_whole_input(const std::string& name) {
+    const bool from_stdin = name == "-";
+    std::FILE* stream = from_stdin ? stdin : std::fopen(name.c_str(), "rb");
     if (!stream) {
-        report(request.file + ": " + std::strerror(errno));
-        return 1;
+        report(name + ": " + std::strerror(errno));
+        return std::nullopt;
     }
     std::string input;
     char buffer[65536];
@@ -214,9 +224,17 @@ int run_import(const ImportRequest& request) {
     const bool failed = std::ferror(stream) != 0;
     const int error = errno;
     if (!from_stdin) std::fclose(stream);
-    if (failed) {
-        report(request.file + ": " + std::strerror(error));
-        return 1;
-    }
-    return import_input(request, input);
+    if (!failed) return input;
+    report(name + ": " + std::strerror(error));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int import_input(const ImportRequest& request, std::string_view input) {
+    return import_with(request, [&] { return std::optional<std::string>(input); });
+}
+
+int run_import(const ImportRequest& request) {
+    return import_with(request, [&] { return read_whole_input(request.file); });
 }

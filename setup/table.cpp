@@ -125,16 +125,18 @@ std::string tsv_cell(const Json& value) {
 
 namespace {
 
-// The bytes that the text entry stores (the code page's printable
-// characters), by their UTF-8 form.
-const std::map<std::string, char, std::less<>>& typed_bytes() {
+// A text's bytes by the UTF-8 form of their glyphs: every byte but the zero
+// byte (shown as a blank, the same as 0x20) and the tab and line breaks,
+// which a listing shows as blanks.
+const std::map<std::string, char, std::less<>>& bytes_by_glyph() {
     static const auto bytes = [] {
-        std::map<std::string, char, std::less<>> by_form;
-        for (int byte = 0; byte <= 0xFF; ++byte) {
-            const char32_t c = cp437_to_unicode(static_cast<unsigned char>(byte));
-            if (unicode_to_cp437(c) == byte) by_form.emplace(utf8_of(c), static_cast<char>(byte));
+        std::map<std::string, char, std::less<>> by_glyph;
+        for (int byte = 1; byte <= 0xFF; ++byte) {
+            if (byte == '\t' || byte == '\n' || byte == '\r') continue;
+            by_glyph.emplace(utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte))),
+                             static_cast<char>(byte));
         }
-        return by_form;
+        return by_glyph;
     }();
     return bytes;
 }
@@ -161,33 +163,28 @@ std::string code_point_name(unsigned value) {
 
 }  // namespace
 
-TypedText typed_text(std::string_view shown) {
-    TypedText typed;
+StoredText stored_text(std::string_view shown) {
+    StoredText stored;
     while (!shown.empty()) {
         const std::size_t length = sequence_length(shown);
         if (length == 0) return {"", "is not UTF-8"};
-        const std::string_view character = shown.substr(0, length);
+        const std::string_view glyph = shown.substr(0, length);
         shown.remove_prefix(length);
-        const auto lead = static_cast<unsigned char>(character.front());
+        const auto lead = static_cast<unsigned char>(glyph.front());
         if (lead < 0x20 || lead == 0x7F)
             return {"", "holds a control character (" + code_point_name(lead) + ")"};
-        if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
+        if (lead == 0xC2 && static_cast<unsigned char>(glyph[1]) < 0xA0)
             return {"", "holds a control character (" +
-                            code_point_name(static_cast<unsigned char>(character[1])) + ")"};
-        const auto found = typed_bytes().find(character);
-        if (found != typed_bytes().end()) {
-            typed.bytes += found->second;
+                            code_point_name(static_cast<unsigned char>(glyph[1])) + ")"};
+        if (const auto found = bytes_by_glyph().find(glyph); found != bytes_by_glyph().end()) {
+            stored.bytes += found->second;
             continue;
         }
-        bool control_glyph = false;
-        for (int byte = 0; byte < 0x20 && !control_glyph; ++byte)
-            control_glyph =
-                utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte))) == character;
-        control_glyph = control_glyph || utf8_of(cp437_to_unicode(0x7F)) == character;
-        return {"",
-                "'" + std::string(character) + "'" +
-                    (control_glyph ? " stands for a control byte, which a text entry does not take"
-                                   : " is not in code page 437")};
+        for (const char byte : {'\t', '\n', '\r'})
+            if (glyph == utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte))))
+                return {"", "'" + std::string(glyph) +
+                                "' stands for a tab or a line break, which a text does not take"};
+        return {"", "'" + std::string(glyph) + "' is not in code page 437"};
     }
-    return typed;
+    return stored;
 }

@@ -70,12 +70,14 @@ Json rows_of(const Table& table);
 // A value as a tab-separated cell: a text as it stands, a number in decimal.
 std::string tsv_cell(const Json& value);
 
-// A text shown in UTF-8 made back into the bytes of the code page that the
-// text entry stores, or why it cannot be: a control character, a character
-// that code page 437 lacks or stands for a control byte, or bytes that are
-// not UTF-8.
-struct TypedText {
+// A text shown in UTF-8 made back into the bytes of the code page, each
+// glyph its byte (the control bytes' glyphs too, as the DOS screen showed
+// them), or why it cannot be: a control character, a character that code
+// page 437 lacks, the glyph of a tab or a line break (which a listing shows
+// as a blank, so that an import never makes one), or bytes that are not
+// UTF-8.
+struct StoredText {
     std::string bytes;
     std::string problem;  // empty when bytes holds the text
 };
-TypedText typed_text(std::string_view shown);
+StoredText stored_text(std::string_view shown);
