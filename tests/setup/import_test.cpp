@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -443,4 +445,82 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
     Bytes expected = other;
     put_u32(expected, 4200 + 4 * level3_2, 77);
     EXPECT_EQ(read_file(dir / "monsters.dat"), expected);
+}
+
+namespace {
+
+// The shell blocks of the README's section on the import, in their order.
+std::vector<std::string> readme_import_examples() {
+    std::ifstream readme(fs::path(EMBRITH_SOURCE_DIR) / "README.md");
+    std::vector<std::string> blocks;
+    bool in_section = false, in_block = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("#")) in_section = line == "### Importing a table";
+        if (!in_section) continue;
+        if (line == "```sh") {
+            in_block = true;
+            blocks.emplace_back();
+        } else if (line == "```") {
+            in_block = false;
+        } else if (in_block) {
+            blocks.back() += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+// Runs shell commands in the directory with the built programs first on the
+// PATH and git's identity set; standard output, or a failure with both.
+std::string run_shell(const fs::path& dir, const std::string& commands) {
+    const std::string script =
+        "set -e; PATH=\"$0:$PATH\"; export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 "
+        "GIT_AUTHOR_NAME=SysOp GIT_AUTHOR_EMAIL=sysop@example.org GIT_COMMITTER_NAME=SysOp "
+        "GIT_COMMITTER_EMAIL=sysop@example.org\n" +
+        commands;
+    ProcessOptions options;
+    options.directory = dir;
+    const ProcessResult result = run_process(
+        "/bin/sh", {"-c", script, built_program("embsetup").parent_path().string()}, options);
+    EXPECT_EQ(result.exit_status, 0) << commands << result.err;
+    return result.out;
+}
+
+}  // namespace
+
+// The three examples of the README, run as printed: the spreadsheet's round
+// trip (with nothing changed in between), the awk pass over the level-3
+// monsters' gold, and a world kept in git and brought back.
+TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
+    const std::vector<std::string> examples = readme_import_examples();
+    ASSERT_EQ(examples.size(), 3u);
+    GameDir dir;
+    write_plain_game(dir.path());
+    Bytes monsters = read_file(dir / "monsters.dat");
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 100);   // level 3, monster 1
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 999);  // level 3, monster 15
+    put_u32(monsters, 4200 + 4 * (15 * 1 + 0), 50);    // level 2, monster 1
+    write_file(dir / "monsters.dat", monsters);
+
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    EXPECT_EQ(run_shell(dir.path(), examples[0]), "");
+    real_run::DiskState after = real_run::snapshot(dir.path());
+    after.erase("monsters.tsv");
+    EXPECT_EQ(real_run::differences(before, after), "");
+
+    run_shell(dir.path(), examples[1]);
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 120);
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 1), 6);  // 5 * 1.2
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 1198);
+    EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
+
+    if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";
+    // The commit, then a change to the world, then the rest.
+    const std::size_t rest = examples[2].find("embsetup --list world > world.json\ngit diff");
+    ASSERT_NE(rest, std::string::npos) << examples[2];
+    run_shell(dir.path(), examples[2].substr(0, rest));
+    const Bytes kept = read_file(dir / "users.dat");
+    run_shell(dir.path(), "printf 'slot\\tplayer_bank\\n3\\t7\\n' | embsetup --import players\n");
+    const std::string diff = run_shell(dir.path(), examples[2].substr(rest));
+    EXPECT_NE(diff.find("+      \"player_bank\": 7,"), std::string::npos) << diff;
+    EXPECT_EQ(read_file(dir / "users.dat"), kept);
 }
