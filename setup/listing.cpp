@@ -10,21 +10,23 @@
 namespace {
 
 // A header row of the names, then a row of values for each entry.
-void print_tsv(const Json& rows) {
+std::string tsv_text(const Json& rows) {
+    std::string text;
     const char* separator = "";
     for (const auto& item : rows.front().items()) {
-        std::printf("%s%s", separator, item.key().c_str());
+        text += separator + item.key();
         separator = "\t";
     }
-    std::printf("\n");
+    text += "\n";
     for (const Json& row : rows) {
         separator = "";
         for (const Json& value : row) {
-            std::printf("%s%s", separator, tsv_cell(value).c_str());
+            text += separator + tsv_cell(value);
             separator = "\t";
         }
-        std::printf("\n");
+        text += "\n";
     }
+    return text;
 }
 
 // Reads a table's file; false, with the reason on standard error, when it
@@ -38,7 +40,7 @@ bool read_table(const Table& table) {
 
 }  // namespace
 
-int print_listing(const ListRequest& request) {
+std::optional<std::string> listing_text(const ListRequest& request) {
     Records records{};
     Json document;
     if (request.table == ListTable::world) {
@@ -53,17 +55,25 @@ int print_listing(const ListRequest& request) {
             }
             document[table.name] = rows_of(table);
         }
-        if (!all_read) return 1;
+        if (!all_read) return std::nullopt;
     } else {
         const Table table = table_of(request.table, records);
-        if (!read_table(table)) return 1;
+        if (!read_table(table)) return std::nullopt;
         document = rows_of(table);
     }
-    if (request.format == ListFormat::json) {
-        std::fputs(document.dump(2).c_str(), stdout);
-        std::fputc('\n', stdout);
-    } else {
-        print_tsv(document);
+    if (request.format == ListFormat::json) return document.dump(2) + "\n";
+    return tsv_text(document);
+}
+
+int print_listing(const ListRequest& request) {
+    const std::optional<std::string> text = listing_text(request);
+    if (!text) return 1;
+    // Line by line through the stream's buffer: a write that fails leaves
+    // its line there, so the close at the end tries it again and tells why.
+    for (std::size_t at = 0; at < text->size();) {
+        const std::size_t end = text->find('\n', at) + 1;
+        std::fwrite(text->data() + at, 1, end - at, stdout);
+        at = end;
     }
     return 0;
 }
