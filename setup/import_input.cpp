@@ -122,6 +122,8 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
             {line, request.file + ":" + std::to_string(line) + ": " + message});
     };
 
+    // A spreadsheet may begin its UTF-8 text with a byte order mark.
+    if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
     std::vector<std::string_view> lines = split(input, '\n');
     if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the last line's end
     for (std::string_view& line : lines)
@@ -131,35 +133,37 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
         return;
     }
 
-    // The header: each column a key or a field, once.
+    // The header: each column a key or a field, once. A column that is
+    // neither, or given again, is reported and its cells are passed over,
+    // so that the rows' problems are found too.
     struct Column {
-        const FieldArray* field;  // null for a key column
+        const FieldArray* field;  // null for a key column or one passed over
         std::string_view name;
     };
     std::vector<Column> columns;
-    bool header_usable = is_utf8(lines[0]);
-    if (!header_usable) problem(1, "not UTF-8");
+    if (!is_utf8(lines[0])) {
+        problem(1, "not UTF-8");
+        return;
+    }
     std::set<std::string_view> names;
     for (const std::string_view name : split(lines[0], '\t')) {
-        if (!header_usable) break;
         const FieldArray* field = field_named(table, name);
         const std::string shown(name);
         if (!field && !is_key_column(keys, name)) {
             problem(1, shown + ": unknown column");
-            header_usable = false;
         } else if (!names.insert(name).second) {
             problem(1, shown + ": column given twice");
-            header_usable = false;
+            field = nullptr;
         }
         columns.push_back({field, name});
     }
+    bool keyed_rows = true;
     for (const KeyColumn& key : keys) {
-        if (header_usable && !names.contains(key.name)) {
-            problem(1, std::string(key.name) + ": key column missing");
-            header_usable = false;
-        }
+        if (names.contains(key.name)) continue;
+        problem(1, std::string(key.name) + ": key column missing");
+        keyed_rows = false;
     }
-    if (!header_usable) return;
+    if (!keyed_rows) return;
 
     KeysSeen seen(table);
     for (std::size_t index = 1; index < lines.size(); ++index) {
@@ -234,11 +238,17 @@ Json parse_json_document(std::string_view input, RepeatedMembers& repeated) {
 }
 
 // The number of objects in a value, itself included: how far the count of
-// objects goes on after it.
+// objects goes on after it. Without recursion, for a document of any depth.
 std::size_t objects_in(const Json& value) {
-    std::size_t count = value.is_object() ? 1 : 0;
-    if (value.is_structured())
-        for (const Json& member : value) count += objects_in(member);
+    std::size_t count = 0;
+    std::vector<const Json*> pending{&value};
+    while (!pending.empty()) {
+        const Json* next = pending.back();
+        pending.pop_back();
+        if (next->is_object()) ++count;
+        if (next->is_structured())
+            for (const Json& member : *next) pending.push_back(&member);
+    }
     return count;
 }
 

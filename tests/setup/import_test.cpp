@@ -230,7 +230,7 @@ TEST(Import, DryRunPrintsTheChangesAndWritesNothing) {
          "gold\tmonster\tlevel\tname\n77\t2\t3\tBog Wight\n000\t2\t1\t\n",
          "monsters 3/2 gold: 5 -> 77\n"},
         {{"--dry-run", "--import=players"},
-         "slot\tplayer_hands\tnum_players\r\n3\t500\t3\r\n0\t0\t3\r\n",
+         "\xEF\xBB\xBFslot\tplayer_hands\tnum_players\r\n3\t500\t3\r\n0\t0\t3\r\n",
          "players 3 player_hands: 340 -> 500\n"},
         {{"--import", "options", "--dry-run", "--format=json"},
          R"([{"sysname": "New", "pcboard": 1}])",
@@ -315,6 +315,8 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
          "-: bar: not an array of rows\n"
          "-: options: row 0: pcboard: 70000 is out of range (-32768 to 32767)\n"},
         {"world", "json", "[]", "-: not an object of tables\n"},
+        {"bar", "json", std::string(100000, '[') + std::string(100000, ']'),
+         "-: row 0: not an object\n"},
     };
     GameDir dir;
     write_plain_game(dir.path());
@@ -523,4 +525,34 @@ TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
     const std::string diff = run_shell(dir.path(), examples[2].substr(rest));
     EXPECT_NE(diff.find("+      \"player_bank\": 7,"), std::string::npos) << diff;
     EXPECT_EQ(read_file(dir / "users.dat"), kept);
+}
+
+// A file that cannot be written (read-only, for a user without root's
+// rights) fails the import as it fails the quit: its reason, status 1, no
+// change line, and the file as it was. A file found as USERS.DAT is written
+// under that name.
+TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    GameDir dir;
+    write_plain_game(dir.path());
+    fs::rename(dir / "users.dat", dir / "USERS.DAT");
+    dir.open_to_everyone();
+    fs::permissions(dir / "monsters.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.unprivileged = true;
+    options.input = R"({"monsters": [{"level": 3, "monster": 2, "gold": 9}],
+                        "players": [{"slot": 3, "player_bank": 8}]})";
+    const ProcessResult result =
+        run_process(built_program("embsetup"), {"--import", "world"}, options);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err,
+              "players 3 player_bank: 0 -> 8\n"
+              "1 field changed in USERS.DAT\n"
+              "embsetup: monsters.dat: Permission denied\n");
+    EXPECT_EQ(read_file(dir / "monsters.dat"), before.at("monsters.dat").bytes);
+    EXPECT_EQ(get_u32(read_file(dir / "USERS.DAT"), 31502 + 3 * 4), 8u);
+    EXPECT_FALSE(file_exists(dir / "users.dat"));
 }
