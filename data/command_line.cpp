@@ -44,8 +44,9 @@ void print_help(const ProgramInfo& program) {
     std::fputs(program.works_on, stdout);
     std::printf(
         "\n"
-        "  -C, --directory=DIR  work in DIR, not in the current directory; a FILE\n"
-        "                       is then taken from DIR\n");
+        "  -C, --directory=DIR  work in DIR, not in the current directory%s\n",
+        program.lists ? "; a FILE" : "");
+    if (program.lists) std::printf("                       is then taken from DIR\n");
     if (program.lists) {
         std::printf(
             "  --list TABLE         print TABLE: players, monsters, weapons, armours,\n"
