@@ -61,30 +61,36 @@ Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_
     return nullptr;
 }
 
-Table table_of(ListTable table, Records& records) {
+namespace {
+
+Table unnamed_table_of(ListTable table, Records& records) {
     switch (table) {
         case ListTable::players:
-            return {"players", users_file(records.userbase), player_slots, Numbering::entry,
-                    "slot"};
+            return {"", users_file(records.userbase), player_slots, Numbering::entry, "slot"};
         case ListTable::monsters:
-            return {"monsters", monsters_file(records.monsters),
-                    monster_levels * monsters_per_level, Numbering::monster};
+            return {"", monsters_file(records.monsters), monster_levels * monsters_per_level,
+                    Numbering::monster};
         case ListTable::weapons:
-            return {"weapons", weapons_file(records.weapon), weapon_entries, Numbering::entry,
-                    "weapon"};
+            return {"", weapons_file(records.weapon), weapon_entries, Numbering::entry, "weapon"};
         case ListTable::armours:
-            return {"armours", armour_file(records.armour), armour_entries, Numbering::entry,
-                    "armour"};
+            return {"", armour_file(records.armour), armour_entries, Numbering::entry, "armour"};
         case ListTable::classes:
-            return {"classes", clas_file(records.clas), class_entries, Numbering::entry, "class"};
+            return {"", clas_file(records.clas), class_entries, Numbering::entry, "class"};
         case ListTable::bar:
-            return {"bar", converse_file(records.converse), converse_lines, Numbering::entry,
-                    "line"};
+            return {"", converse_file(records.converse), converse_lines, Numbering::entry, "line"};
         case ListTable::options:
         case ListTable::world:
             break;
     }
-    return {"options", config_file(records.configuration), 1, Numbering::none};
+    return {"", config_file(records.configuration), 1, Numbering::none};
+}
+
+}  // namespace
+
+Table table_of(ListTable table, Records& records) {
+    Table named = unnamed_table_of(table, records);
+    named.name = list_table_names[static_cast<std::size_t>(table)];
+    return named;
 }
 
 std::vector<const char*> key_columns(const Table& table) {
