@@ -1,12 +1,37 @@
 #include "setup/import_input.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <set>
 
 namespace {
+
+// A name or a text from the input as a message may show it: control
+// characters (C0, DEL and C1) written as \xHH or \uHHHH, so that none
+// reaches the terminal as a control.
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        char escaped[8];
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else if (byte == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04X",
+                          static_cast<unsigned char>(text[++i]));
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    return shown;
+}
 
 // A key's name and the numbers it takes, from 1 for the monsters.
 struct KeyColumn {
@@ -148,7 +173,7 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
     std::set<std::string_view> names;
     for (const std::string_view name : split(lines[0], '\t')) {
         const FieldArray* field = field_named(table, name);
-        const std::string shown(name);
+        const std::string shown = printable(name);
         if (!field && !is_key_column(keys, name)) {
             problem(1, shown + ": unknown column");
         } else if (!names.insert(name).second) {
@@ -296,7 +321,7 @@ void take_json_rows(TableInput& given, const Json& rows, const std::string& pref
         InputRow row{prefix + where, order, entry_of(numbers), {}};
         if (const auto twice = repeated.find(at_object); twice != repeated.end())
             for (const std::string& name : twice->second)
-                problem(order, where + ": " + name + ": given twice");
+                problem(order, where + ": " + printable(name) + ": given twice");
         if (const auto again = seen.repeated(row.entry, row.where, key_text(keys, numbers))) {
             problem(order, where + ": " + *again);
             continue;
@@ -306,7 +331,7 @@ void take_json_rows(TableInput& given, const Json& rows, const std::string& pref
             if (const FieldArray* field = field_named(table, member.key()))
                 row.cells.push_back({field, member.value()});
             else
-                problem(order, where + ": " + member.key() + ": unknown column");
+                problem(order, where + ": " + printable(member.key()) + ": unknown column");
         }
         given.rows.push_back(std::move(row));
     }
@@ -323,7 +348,7 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
         std::string reason = error.what();
         if (const std::size_t end = reason.find("] "); end != std::string::npos)
             reason.erase(0, end + 2);
-        parsed.problems.push_back({0, request.file + ": " + reason});
+        parsed.problems.push_back({0, request.file + ": " + printable(reason)});
         return;
     }
     const std::string prefix = request.file + ": ";
@@ -347,7 +372,8 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
             return member.key() == list_table_names[static_cast<std::size_t>(t)];
         });
         if (named == std::end(world_tables)) {
-            parsed.problems.push_back({order_base, prefix + member.key() + ": unknown table"});
+            parsed.problems.push_back(
+                {order_base, prefix + printable(member.key()) + ": unknown table"});
             continue;
         }
         TableInput& given = parsed.tables.emplace_back(TableInput{table_of(*named, records), {}});
@@ -356,7 +382,7 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
     }
     if (const auto twice = repeated.find(0); twice != repeated.end())
         for (const std::string& name : twice->second)
-            parsed.problems.push_back({0, prefix + name + ": given twice"});
+            parsed.problems.push_back({0, prefix + printable(name) + ": given twice"});
 }
 
 }  // namespace

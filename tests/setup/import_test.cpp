@@ -315,6 +315,10 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
          "-: bar: not an array of rows\n"
          "-: options: row 0: pcboard: 70000 is out of range (-32768 to 32767)\n"},
         {"world", "json", "[]", "-: not an object of tables\n"},
+        // A name from the input reaches the terminal with no control in it.
+        {"bar", "tsv", "line\t\x1b[2Jx\u009b1m\n", "-:1: \\x1B[2Jx\\u009B1m: unknown column\n"},
+        {"world", "json", R"({"\u001b]0;title\u0007": []})",
+         "-: \\x1B]0;title\\x07: unknown table\n"},
         {"bar", "json", std::string(100000, '[') + std::string(100000, ']'),
          "-: row 0: not an object\n"},
     };
