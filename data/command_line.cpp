@@ -1,9 +1,12 @@
 #include "data/command_line.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifndef EMBRITH_VERSION
 #error "EMBRITH_VERSION is set by the build"
@@ -13,46 +16,60 @@ const ProgramInfo embsetup_info{
     "embsetup",
     "Edit the players, monsters, weapons, armours, classes, bar conversation and\n"
     "settings of the Embrith game in full-screen editors, or reset its player base.\n",
-    "It works on the seven data files in the current directory, creating any that\n"
-    "is missing, and writes every change back when you quit.\n"
+    "It works on the seven data files in the current directory (or in DIR with\n"
+    "-C DIR), creating any that is missing, and writes every change back when you\n"
+    "quit.\n"
     "With --list it only reads those files: it prints one table of them to standard\n"
-    "output and ends, creating and writing nothing.\n",
+    "output and ends, creating and writing nothing. With --import it reads a table\n"
+    "in the form --list prints and writes the values that differ into the files.\n",
     true};
 
 const ProgramInfo embupdat_info{
     "embupdat",
     "Update the Embrith player base: add each player's two pending strength amounts\n"
     "to the player's strength, for all 250 player slots, and set them to zero.\n",
-    "It works on users.dat in the current directory, creating it if it is missing.\n"};
+    "It works on users.dat in the current directory (or in DIR with -C DIR),\n"
+    "creating it if it is missing.\n"};
 
 namespace {
 
 void print_help(const ProgramInfo& program) {
-    std::printf("Usage: %s [--help | --version]\n", program.name);
-    if (program.lists) std::printf("  or:  %s --list TABLE [--format=FORMAT]\n", program.name);
+    std::printf("Usage: %s [-C DIR] [--help | --version]\n", program.name);
+    if (program.lists) {
+        std::printf("  or:  %s [-C DIR] --list TABLE [--format=FORMAT]\n", program.name);
+        std::printf("  or:  %s [-C DIR] --import TABLE [--format=FORMAT] [--dry-run] [FILE]\n",
+                    program.name);
+    }
     std::fputs(program.purpose, stdout);
     std::fputs(program.works_on, stdout);
+    std::printf(
+        "\n"
+        "  -C, --directory=DIR  work in DIR, not in the current directory%s\n",
+        program.lists ? "; a FILE" : "");
+    if (program.lists) std::printf("                       is then taken from DIR\n");
     if (program.lists) {
         std::printf(
-            "\n"
-            "  --list TABLE     print TABLE: players, monsters, weapons, armours, classes,\n"
-            "                   bar or options\n"
-            "  --format=FORMAT  tsv, tab-separated values with a header row (the default),\n"
-            "                   or json, an array of objects\n"
-            "  --help           show this help and exit\n"
-            "  --version        show the version and exit\n");
-    } else {
-        std::printf(
-            "\n"
-            "  --help     show this help and exit\n"
-            "  --version  show the version and exit\n");
+            "  --list TABLE         print TABLE: players, monsters, weapons, armours,\n"
+            "                       classes, bar or options; or world, all seven in\n"
+            "                       one JSON object\n"
+            "  --import TABLE       read TABLE from FILE (standard input when FILE is\n"
+            "                       absent or -) and write each value that differs from\n"
+            "                       what --list prints; nothing is written when any\n"
+            "                       row is wrong\n"
+            "  --format=FORMAT      tsv, tab-separated values with a header row (the\n"
+            "                       default), or json, an array of objects; the world\n"
+            "                       is JSON only\n"
+            "  --dry-run            with --import: print the changes, write nothing\n");
     }
+    std::printf(
+        "  --help               show this help and exit\n"
+        "  --version            show the version and exit\n");
 }
 
 CommandLine usage_error(const ProgramInfo& program, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program.name, message.c_str());
     std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
-    return {2, std::nullopt};
+    return {2, std::nullopt, std::nullopt};
 }
 
 // The value of an option that takes one, given as "--list players" or as
@@ -70,6 +87,17 @@ OptionValue option_value(const char* option, int argc, const char* const* argv, 
     if (argv[i][length] != '\0') return {false, nullptr};
     if (i + 1 < argc && argv[i + 1][0] != '-') return {true, argv[++i]};
     return {true, nullptr};
+}
+
+// -C DIR, -CDIR, --directory=DIR or --directory DIR, as make takes them;
+// nothing when the argument is none of these.
+std::optional<OptionValue> directory_option(int argc, const char* const* argv, int& i) {
+    if (const OptionValue given = option_value("--directory", argc, argv, i); given.matched)
+        return given;
+    if (std::strncmp(argv[i], "-C", 2) != 0) return std::nullopt;
+    if (argv[i][2] != '\0') return OptionValue{true, argv[i] + 2};
+    if (i + 1 < argc) return OptionValue{true, argv[++i]};
+    return OptionValue{true, nullptr};
 }
 
 // The names as "a, b or c".
@@ -105,12 +133,28 @@ std::optional<std::string> take_choice(const char* option, const char* what,
     return std::nullopt;
 }
 
+// Enters each directory in turn; false, with the reason on standard error,
+// at the first that cannot be entered.
+bool change_directories(const ProgramInfo& program, const std::vector<const char*>& directories) {
+    for (const char* directory : directories) {
+        if (chdir(directory) == 0) continue;
+        std::fprintf(stderr, "%s: cannot change to directory '%s': %s\n", program.name, directory,
+                     std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CommandLine handle_command_line(int argc, const char* const* argv, const ProgramInfo& program) {
     const char* action = nullptr;
-    std::optional<ListTable> table;
+    std::optional<ListTable> list;
+    std::optional<ListTable> import;
     std::optional<ListFormat> format;
+    bool dry_run = false;
+    std::vector<const char*> files;
+    std::vector<const char*> directories;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "--version") == 0) {
@@ -119,24 +163,57 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         }
         std::optional<std::string> error;
         OptionValue given{};
-        if (program.lists && (given = option_value("--list", argc, argv, i)).matched)
-            error = take_choice("--list", "table", list_table_names, given, table);
-        else if (program.lists && (given = option_value("--format", argc, argv, i)).matched)
+        if (const std::optional<OptionValue> directory = directory_option(argc, argv, i)) {
+            if (directory->value && *directory->value != '\0')
+                directories.push_back(directory->value);
+            else
+                error = "option '-C' needs a directory";
+        } else if (program.lists && (given = option_value("--list", argc, argv, i)).matched) {
+            error = take_choice("--list", "table", list_table_names, given, list);
+        } else if (program.lists && (given = option_value("--import", argc, argv, i)).matched) {
+            error = take_choice("--import", "table", list_table_names, given, import);
+        } else if (program.lists && (given = option_value("--format", argc, argv, i)).matched) {
             error = take_choice("--format", "format", list_format_names, given, format);
-        else
+        } else if (program.lists && std::strcmp(argument, "--dry-run") == 0) {
+            dry_run = true;
+        } else if (program.lists && (argument[0] != '-' || std::strcmp(argument, "-") == 0)) {
+            files.push_back(argument);
+        } else {
             error = std::string("unrecognized argument '") + argument + "'";
+        }
         if (error) return usage_error(program, *error);
     }
+    if (!import && !files.empty())
+        return usage_error(program, std::string("unrecognized argument '") + files.front() + "'");
     if (action) {
         if (std::strcmp(action, "--help") == 0)
             print_help(program);
         else
             std::printf("%s %s\n", program.name, EMBRITH_VERSION);
-        return {close_standard_output(program.name, 0), std::nullopt};
+        return {close_standard_output(program.name, 0), std::nullopt, std::nullopt};
     }
-    if (format && !table) return usage_error(program, "option '--format' needs '--list'");
-    if (table) return {std::nullopt, ListRequest{*table, format.value_or(ListFormat::tsv)}};
-    return {};
+    if (list && import)
+        return usage_error(program, "options '--list' and '--import' cannot be given together");
+    if (format && !list && !import)
+        return usage_error(program, "option '--format' needs '--list' or '--import'");
+    if (dry_run && !import) return usage_error(program, "option '--dry-run' needs '--import'");
+    if (files.size() > 1)
+        return usage_error(program, std::string("unrecognized argument '") + files[1] + "'");
+    // The world is one JSON object: it has no tab-separated form.
+    const std::optional<ListTable> table = list ? list : import;
+    if (table == ListTable::world) {
+        if (format == ListFormat::tsv)
+            return usage_error(program,
+                               "the world has no tsv form; it is read and written as json");
+        format = ListFormat::json;
+    }
+    if (!change_directories(program, directories)) return {2, std::nullopt, std::nullopt};
+    CommandLine result;
+    if (list) result.list = ListRequest{*list, format.value_or(ListFormat::tsv)};
+    if (import)
+        result.import = ImportRequest{*import, format.value_or(ListFormat::tsv), dry_run,
+                                      files.empty() ? "-" : files.front()};
+    return result;
 }
 
 int close_standard_output(const char* program, int status) {

@@ -1,16 +1,19 @@
 // The command line that both programs share. Without arguments they do their
-// work; --help and --version are answered, embsetup also takes --list, and
+// work in the current directory; -C DIR works in DIR instead; --help and
+// --version are answered, embsetup also takes --list and --import, and
 // anything else is refused before any file is opened.
 #pragma once
 
 #include <array>
 #include <optional>
+#include <string>
 
-// The tables that embsetup --list prints, one for each of its editors.
-enum class ListTable { players, monsters, weapons, armours, classes, bar, options };
+// The tables that embsetup --list prints and --import reads, one for each
+// of its editors, and the world: all seven in one JSON document.
+enum class ListTable { players, monsters, weapons, armours, classes, bar, options, world };
 // Their names on the command line, in the order of the enum.
-inline constexpr std::array<const char*, 7> list_table_names = {
-    "players", "monsters", "weapons", "armours", "classes", "bar", "options"};
+inline constexpr std::array<const char*, 8> list_table_names = {
+    "players", "monsters", "weapons", "armours", "classes", "bar", "options", "world"};
 
 enum class ListFormat { tsv, json };
 inline constexpr std::array<const char*, 2> list_format_names = {"tsv", "json"};
@@ -21,12 +24,20 @@ struct ListRequest {
     ListFormat format = ListFormat::tsv;
 };
 
+// embsetup --import TABLE [--format=FORMAT] [--dry-run] [FILE]
+struct ImportRequest {
+    ListTable table;
+    ListFormat format = ListFormat::tsv;
+    bool dry_run = false;
+    std::string file = "-";  // "-": standard input
+};
+
 // What a program says about itself in its --help text.
 struct ProgramInfo {
     const char* name;      // "embsetup"
     const char* purpose;   // what it does, in two lines
     const char* works_on;  // where it works: the files of the current directory
-    bool lists = false;    // takes --list TABLE and --format=FORMAT
+    bool lists = false;    // takes --list, --import and their options
 };
 
 extern const ProgramInfo embsetup_info;
@@ -38,15 +49,21 @@ struct CommandLine {
     std::optional<int> exit_status;
     // The program prints this table and ends (embsetup --list).
     std::optional<ListRequest> list;
+    // The program reads this table into the files and ends (embsetup --import).
+    std::optional<ImportRequest> import;
 };
 
 // Looks at the arguments before the program does anything else. No arguments:
 // the result is empty, so the program goes on. --help or --version: the text
 // goes to standard output, which is then closed, and the exit status is 0, or
-// 1 when the text could not be written. --list TABLE, with --format=FORMAT or
-// not, in a program that lists: the list request. Any other argument, or one
-// of these without its value or with another than it takes: one line and a
-// hint on standard error, and the exit status is 2.
+// 1 when the text could not be written. --list TABLE or --import TABLE, with
+// their options, in a program that lists: the request. Any other argument, or
+// one of these without its value or with another than it takes: one line and
+// a hint on standard error, and the exit status is 2.
+// -C DIR (--directory=DIR), given once or more, changes to each DIR in turn,
+// each taken from the one before, as make and git do, before the result is
+// returned; a DIR that cannot be entered is said on standard error, and the
+// exit status is 2.
 CommandLine handle_command_line(int argc, const char* const* argv, const ProgramInfo& program);
 
 // Closes standard output at the end of a run. When what was printed could not

@@ -7,7 +7,8 @@ users.dat images with the edge cases of the update pass. key_decoder seeds
 are a mode byte and terminal bytes or a token program, as
 fuzz/key_decoder_fuzz.cpp describes. merge seeds are a file, the disk file's
 length and edits of the loaded, session and disk images, as
-fuzz/merge_fuzz.cpp describes.
+fuzz/merge_fuzz.cpp describes. import seeds are a table and format byte, a
+byte for the files and a document, as fuzz/import_fuzz.cpp describes.
 """
 import pathlib
 import struct
@@ -253,6 +254,29 @@ MERGE_SEEDS = {
         merge_edit(SESSION, STARTHP, 0, 0, 1)),
 }
 
+# Tables of the import, in the order of its table byte; bit 3 asks for JSON.
+PLAYERS, MONSTERS, BAR, OPTIONS, WORLD = 0, 1, 5, 6, 7
+JSON = 8
+
+
+def import_input(table, files, document):
+    return bytes([table, files]) + document.encode()
+
+
+IMPORT_SEEDS = {
+    "players_tsv_one_field": import_input(
+        PLAYERS, 0, "slot\tplayer_hands\tplayer\n3\t500\tCaf\u00e9\n"),
+    "monsters_json": import_input(
+        MONSTERS | JSON, 5, '[{"level": 3, "monster": 2, "gold": 77, "name": "\u263a"}]'),
+    "world_json": import_input(
+        WORLD, 0, '{"options": [{"sysname": "New"}], "bar": [{"line": 1, "text": "Hi", "pl": 3}]}'),
+    "options_tsv_crlf": import_input(OPTIONS, 0x11, "sysname\tpcboard\r\nOld\t1\r\n"),
+    "monsters_tsv_rejected": import_input(
+        MONSTERS, 0, "level\tmonster\thp\n11\t1\t70000\n1\t1\tx\n"),
+    "bar_json_rejected": import_input(
+        BAR | JSON, 3, '[{"line": 0, "text": "a\\tb"}, {"line": 0}]'),
+}
+
 
 def write(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
@@ -267,3 +291,4 @@ if __name__ == "__main__":
     write(HERE / "corpus" / "embupdat", embupdat_seeds())
     write(HERE / "corpus" / "key_decoder", KEY_DECODER_SEEDS)
     write(HERE / "corpus" / "merge", MERGE_SEEDS)
+    write(HERE / "corpus" / "import", IMPORT_SEEDS)

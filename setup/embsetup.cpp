@@ -1,5 +1,5 @@
 // embsetup: the setup and editor program of the game, on the terminal, in
-// the game directory that it is started in.
+// the game directory that it is started in (or that -C names).
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -7,6 +7,7 @@
 
 #include "console/terminal_console.h"
 #include "data/command_line.h"
+#include "setup/import.h"
 #include "setup/listing.h"
 #include "setup/program.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     // A listing only reads the files and prints; it needs no terminal.
     if (command_line.list)
         return close_standard_output("embsetup", print_listing(*command_line.list));
+    // Nor does an import, which writes through the quit's save.
+    if (command_line.import)
+        return close_standard_output("embsetup", run_import(*command_line.import));
     // Asked before any file is opened: without a terminal nothing is loaded,
     // created or saved.
     if (const std::optional<std::string> problem = terminal_problem()) {

@@ -64,6 +64,16 @@ FileSession::FileSession(SetupState& state) : state_(state) {
     }
 }
 
+FileSession::FileSession(SetupState& state, const GameFile& file, const LoadResult& read)
+    : state_(state) {
+    SessionFile& adopted = files_.emplace_back();
+    adopted.file = file;
+    adopted.name = read.name;
+    if (read.outcome == LoadOutcome::failed) adopted.state = SessionFile::State::unread;
+    adopted.baseline.assign(file.record.begin(), file.record.end());
+    adopted.baseline_length = read.length;
+}
+
 SessionFile* FileSession::find(const char* name) {
     for (SessionFile& file : files_)
         if (std::strcmp(file.file.name, name) == 0) return &file;

@@ -45,6 +45,10 @@ class FileSession {
   public:
     // Loads the seven files of the current directory into state's records.
     explicit FileSession(SetupState& state);
+    // Takes over one file that read_record read into state's records (the
+    // import's): only it is saved, as at quit. The record is the baseline,
+    // so what changes in it from now on counts as the operator's edits.
+    FileSession(SetupState& state, const GameFile& file, const LoadResult& read);
 
     // What went wrong at start-up, one line each: "clas.dat: Permission denied".
     const std::vector<std::string>& load_problems() const { return load_problems_; }

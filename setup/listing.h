@@ -4,6 +4,9 @@
 // game is up, or in a directory that may not be written.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "data/command_line.h"
 
 // Reads the one file that the table needs and prints its table to standard
@@ -13,3 +16,7 @@
 // error then names with the reason; nothing is printed then. Standard output
 // is left open for the caller to close.
 int print_listing(const ListRequest& request);
+
+// The text that print_listing prints, or nothing when a file could not be
+// read, which standard error then names.
+std::optional<std::string> listing_text(const ListRequest& request);

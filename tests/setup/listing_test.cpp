@@ -1,7 +1,8 @@
 // embsetup --list as a real process on files built at the layouts' offsets:
-// the exact rows of each table, the JSON read back field by field, the
-// files it opens (under strace), a read-only directory left as it was, the
-// files it cannot read and the output it cannot write.
+// the exact rows of each table, the JSON read back field by field, the world
+// as one object of the seven, the files it opens (under strace), a read-only
+// directory left as it was, the files it cannot read and the output it
+// cannot write.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -599,6 +600,35 @@ TEST(Listing, AMissingFileIsReportedAndNotCreated) {
                   std::string("embsetup: ") + layout.file + ": No such file or directory\n");
         EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
     }
+}
+
+// The world: one JSON object whose members are the seven tables as each
+// one's own JSON listing prints it, in the order of their names; a file
+// missing fails it whole. It has no tab-separated form.
+TEST(Listing, TheWorldIsTheSevenTablesInOneObject) {
+    GameDir dir;
+    real_run::write_game(dir.path());
+    const ProcessResult world = run_list(dir, {"--list", "world"});
+    ASSERT_EQ(world.exit_status, 0) << world.err;
+    const auto document = nlohmann::ordered_json::parse(world.out);
+    std::vector<std::string> members;
+    for (const auto& member : document.items()) members.push_back(member.key());
+    EXPECT_EQ(members, (std::vector<std::string>{"players", "monsters", "weapons", "armours",
+                                                 "classes", "bar", "options"}));
+    for (const std::string& table : members) {
+        const ProcessResult alone = run_list(dir, {"--list", table, "--format=json"});
+        EXPECT_EQ(document.at(table), nlohmann::ordered_json::parse(alone.out)) << table;
+    }
+    EXPECT_EQ(run_list(dir, {"--list", "world", "--format=json"}).out, world.out);
+
+    fs::remove(dir / "clas.dat");
+    fs::remove(dir / "users.dat");
+    const ProcessResult missing = run_list(dir, {"--list", "world"});
+    EXPECT_EQ(missing.exit_status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err,
+              "embsetup: users.dat: No such file or directory\n"
+              "embsetup: clas.dat: No such file or directory\n");
 }
 
 // A file that cannot be read: its reason on standard error, status 1,

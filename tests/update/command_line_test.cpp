@@ -26,7 +26,8 @@ struct CommandLineCase {
 std::vector<CommandLineCase> cases_for(const std::string& program) {
     const std::string hint = "Try '" + program + " --help' for more information.\n";
     const std::string version = program + " [0-9]+\\.[0-9]+\\.[0-9]+\n";
-    const std::string help = "Usage: " + program + " \\[--help \\| --version\\]\n(.|\n)*";
+    const std::string help =
+        "Usage: " + program + " \\[-C DIR\\] \\[--help \\| --version\\]\n(.|\n)*";
     std::vector<CommandLineCase> cases = {
         {{"--version"}, 0, version, ""},
         {{"--help"}, 0, help, ""},
@@ -35,6 +36,18 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
         {{"-h"}, 2, "", program + ": unrecognized argument '-h'\n" + hint},
         {{"--help", "users.dat"}, 2, "", program + ": unrecognized argument 'users.dat'\n" + hint},
         {{""}, 2, "", program + ": unrecognized argument ''\n" + hint},
+        // -C: a directory that is not there is said as such, and nothing is
+        // created, neither it nor a file.
+        {{"-C"}, 2, "", program + ": option '-C' needs a directory\n" + hint},
+        {{"--directory="}, 2, "", program + ": option '-C' needs a directory\n" + hint},
+        {{"-C", "missing"},
+         2,
+         "",
+         program + ": cannot change to directory 'missing': No such file or directory\n"},
+        {{"--directory=.", "-Cmissing/deeper"},
+         2,
+         "",
+         program + ": cannot change to directory 'missing/deeper': No such file or directory\n"},
     };
     if (program == "embupdat") {
         cases.push_back(
@@ -45,7 +58,8 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
     }
     // embsetup's --list: each wrong use is refused before any file is
     // opened, with the tables or formats it takes.
-    const std::string tables = " (players, monsters, weapons, armours, classes, bar or options)\n";
+    const std::string tables =
+        " (players, monsters, weapons, armours, classes, bar, options or world)\n";
     const std::string formats = " (tsv or json)\n";
     const std::vector<CommandLineCase> list_cases = {
         {{"--list"}, 2, "", "embsetup: option '--list' needs a table" + tables + hint},
@@ -57,8 +71,14 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
         {{"--list=Players"}, 2, "", "embsetup: unknown table 'Players'" + tables + hint},
         {{"--list="}, 2, "", "embsetup: unknown table ''" + tables + hint},
         {{"--list", "users.dat"}, 2, "", "embsetup: unknown table 'users.dat'" + tables + hint},
-        {{"--format=json"}, 2, "", "embsetup: option '--format' needs '--list'\n" + hint},
-        {{"--format", "json"}, 2, "", "embsetup: option '--format' needs '--list'\n" + hint},
+        {{"--format=json"},
+         2,
+         "",
+         "embsetup: option '--format' needs '--list' or '--import'\n" + hint},
+        {{"--format", "json"},
+         2,
+         "",
+         "embsetup: option '--format' needs '--list' or '--import'\n" + hint},
         {{"--list", "bar", "--format=xml"},
          2,
          "",
@@ -74,6 +94,33 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
         {{"--list", "bar", "extra"}, 2, "", "embsetup: unrecognized argument 'extra'\n" + hint},
         {{"--listing", "bar"}, 2, "", "embsetup: unrecognized argument '--listing'\n" + hint},
         {{"--list", "bar", "--help"}, 0, "Usage: embsetup (.|\n)*", ""},
+        {{"--import"}, 2, "", "embsetup: option '--import' needs a table" + tables + hint},
+        {{"--import", "foo"}, 2, "", "embsetup: unknown table 'foo'" + tables + hint},
+        {{"--import", "bar", "--list", "bar"},
+         2,
+         "",
+         "embsetup: options '--list' and '--import' cannot be given together\n" + hint},
+        {{"--dry-run"}, 2, "", "embsetup: option '--dry-run' needs '--import'\n" + hint},
+        {{"--list", "bar", "--dry-run"},
+         2,
+         "",
+         "embsetup: option '--dry-run' needs '--import'\n" + hint},
+        {{"--import", "bar", "a.tsv", "b.tsv"},
+         2,
+         "",
+         "embsetup: unrecognized argument 'b.tsv'\n" + hint},
+        {{"--list", "world", "--format=tsv"},
+         2,
+         "",
+         "embsetup: the world has no tsv form; it is read and written as json\n" + hint},
+        {{"--import", "world", "--format", "tsv", "-"},
+         2,
+         "",
+         "embsetup: the world has no tsv form; it is read and written as json\n" + hint},
+        {{"--import", "bar", "-C", "missing"},
+         2,
+         "",
+         "embsetup: cannot change to directory 'missing': No such file or directory\n"},
     };
     cases.insert(cases.end(), list_cases.begin(), list_cases.end());
     return cases;
@@ -101,10 +148,13 @@ void check_help_text(const std::string& program) {
     const ProcessResult result = run_process(built_program(program), {"--help"});
     EXPECT_NE(result.out.find("current directory"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  --help "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  -C, --directory=DIR "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  --version "), std::string::npos) << result.out;
     if (program == "embsetup") {
         EXPECT_NE(result.out.find("  --list TABLE "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --format=FORMAT "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --import TABLE "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --dry-run "), std::string::npos) << result.out;
     }
     std::size_t start = 0;
     while (start < result.out.size()) {

@@ -1,0 +1,240 @@
+#include "setup/import.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/store.h"
+#include "data/text_field.h"
+#include "setup/file_session.h"
+#include "setup/import_input.h"
+#include "setup/setup_state.h"
+
+namespace {
+
+// A value that the import writes: the field of an entry, its new bytes, and
+// the value as --list shows it before and after.
+struct Change {
+    const Table* table;
+    std::size_t entry;
+    const FieldArray* field;
+    std::vector<std::byte> bytes;
+    Json before;
+    Json after;
+};
+
+std::string change_line(const Change& change) {
+    const Table& table = *change.table;
+    std::string line = table.name;
+    // A field of one value belongs to the whole file, not to a row.
+    if (change.field->count > 1 && table.numbering == Numbering::entry)
+        line += " " + std::to_string(change.entry);
+    if (change.field->count > 1 && table.numbering == Numbering::monster)
+        line += " " + std::to_string(change.entry / monsters_per_level + 1) + "/" +
+                std::to_string(change.entry % monsters_per_level + 1);
+    return line + " " + change.field->name + ": " + change.before.dump() + " -> " +
+           change.after.dump();
+}
+
+// Whether a cell is what --list prints for its field now: no change then.
+bool as_listed(const Json& given, const Json& listed, bool tsv) {
+    if (tsv) return given.get_ref<const std::string&>() == tsv_cell(listed);
+    return given == listed;
+}
+
+// Puts a given number into a value's bytes, as the field's kind stores it;
+// the reason when it is no number or does not fit.
+std::optional<std::string> put_number(const FieldArray& field, const Json& given, bool tsv,
+                                      std::span<std::byte> bytes) {
+    const GivenNumber number = given_number(given, tsv);
+    if (!number.is_number) return tsv ? "not a number" : "not an integer";
+    const bool int16 = field.kind == FieldKind::int16;
+    const long long low = int16 ? std::numeric_limits<std::int16_t>::min() : 0;
+    const long long high = int16 ? std::numeric_limits<std::int16_t>::max()
+                                 : std::numeric_limits<std::uint32_t>::max();
+    if (number.too_large || number.value < low || number.value > high)
+        return (number.too_large ? tsv_cell(given) : std::to_string(number.value)) +
+               " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    if (int16) {
+        const auto value = static_cast<std::int16_t>(number.value);
+        std::memcpy(bytes.data(), &value, sizeof value);
+    } else {
+        const auto value = static_cast<std::uint32_t>(number.value);
+        std::memcpy(bytes.data(), &value, sizeof value);
+    }
+    return std::nullopt;
+}
+
+// Puts a given text into a value's bytes as the text entry stores it: at
+// most the room's characters (one byte each) and a zero byte, the bytes
+// behind it kept.
+std::optional<std::string> put_text(const FieldArray& field, const Json& given,
+                                    std::span<std::byte> bytes) {
+    if (!given.is_string()) return "not a string";
+    const StoredText text = stored_text(given.get_ref<const std::string&>());
+    if (!text.problem.empty()) return text.problem;
+    const std::size_t room = field.width - 1;
+    if (text.bytes.size() > room)
+        return std::to_string(text.bytes.size()) + " characters, more than its room of " +
+               std::to_string(room);
+    set_field_text({reinterpret_cast<char*>(bytes.data()), bytes.size()}, text.bytes);
+    return std::nullopt;
+}
+
+// Every cell that differs from the listing, checked: the changes, or the
+// problems.
+void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
+                 std::vector<InputProblem>& problems) {
+    // A field of one value given on several rows: the first, and where.
+    std::map<const FieldArray*, std::pair<Json, std::string>> whole_file;
+    for (const TableInput& given : parsed.tables) {
+        const Table& table = given.table;
+        for (const InputRow& row : given.rows) {
+            for (const InputCell& input : row.cells) {
+                const FieldArray& field = *input.field;
+                const auto problem = [&](const std::string& reason) {
+                    problems.push_back({row.order, row.where + ": " + field.name + ": " + reason});
+                };
+                if (field.count == 1) {
+                    const auto [first, added] =
+                        whole_file.emplace(&field, std::pair(input.value, row.where));
+                    if (!added) {
+                        if (first->second.first != input.value)
+                            problem("differs from the value given at " + first->second.second);
+                        continue;
+                    }
+                }
+                const Json listed = cell(table.file.record, field, row.entry);
+                if (as_listed(input.value, listed, parsed.tsv)) continue;
+                const std::span<const std::byte> now =
+                    value_bytes(table.file.record, field, row.entry);
+                std::vector<std::byte> bytes(now.begin(), now.end());
+                const std::optional<std::string> reason =
+                    field.kind == FieldKind::text
+                        ? put_text(field, input.value, bytes)
+                        : put_number(field, input.value, parsed.tsv, bytes);
+                if (reason) {
+                    problem(*reason);
+                    continue;
+                }
+                if (std::ranges::equal(bytes, now)) continue;
+                const FieldArray alone{0, field.width, 1, field.kind, field.name};
+                Json after = cell(bytes, alone, 0);
+                changes.push_back(
+                    {&table, row.entry, &field, std::move(bytes), listed, std::move(after)});
+            }
+        }
+    }
+}
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "embsetup: %s\n", message.c_str());
+}
+
+// Writes one file's changes through the quit's save; true when it was
+// written. Its save's reports, then its changes and their count go to
+// standard error.
+bool save_changes(SetupState& state, const GameFile& file, const LoadResult& read,
+                  const std::vector<const Change*>& changes) {
+    FileSession session(state, file, read);
+    for (const Change* change : changes)
+        std::ranges::copy(change->bytes,
+                          value_bytes(file.record, *change->field, change->entry).begin());
+    session.save_pending();
+    for (const std::string& line : session.report()) report(line);
+    if (!session.all_written()) return false;
+    for (const Change* change : changes) std::fprintf(stderr, "%s\n", change_line(*change).c_str());
+    std::fprintf(stderr, "%zu field%s changed in %s\n", changes.size(),
+                 changes.size() == 1 ? "" : "s", read.name.c_str());
+    return true;
+}
+
+// The import, with the input read by read_input (nothing when it could not
+// be, which it has said). The files are read first, as the quit's load
+// reads them at start-up: another program's writes from then on to the save
+// are merged as at quit.
+int import_with(const ImportRequest& request,
+                const std::function<std::optional<std::string>()>& read_input) {
+    const auto state = std::make_unique<SetupState>();
+    // Read as --list reads them: a file that cannot be read fails the
+    // import when the input gives its table, and none is created.
+    std::map<std::string, LoadResult> reads;
+    for (const ListTable member : world_tables) {
+        if (request.table != ListTable::world && member != request.table) continue;
+        const GameFile file = table_of(member, state->records).file;
+        reads.emplace(file.name, read_record(file));
+    }
+    const std::optional<std::string> input = read_input();
+    if (!input) return 1;
+    ParsedInput parsed = parse_import(request, *input, state->records);
+    bool all_read = true;
+    for (const TableInput& given : parsed.tables) {
+        const LoadResult& read = reads.at(given.table.file.name);
+        if (read.outcome != LoadOutcome::failed) continue;
+        report(read.error->message());
+        all_read = false;
+    }
+    if (!all_read) return 1;
+
+    std::vector<Change> changes;
+    check_cells(parsed, changes, parsed.problems);
+    if (!parsed.problems.empty()) {
+        std::ranges::stable_sort(parsed.problems, {}, &InputProblem::order);
+        for (const InputProblem& problem : parsed.problems) report(problem.message);
+        return 1;
+    }
+
+    // The changes by file, in the order of the quit's save.
+    int status = 0;
+    for (const GameFile& file : save_order(state->records)) {
+        std::vector<const Change*> of_file;
+        for (const Change& change : changes)
+            if (std::strcmp(change.table->file.name, file.name) == 0) of_file.push_back(&change);
+        if (of_file.empty()) continue;
+        if (request.dry_run) {
+            for (const Change* change : of_file) std::printf("%s\n", change_line(*change).c_str());
+            continue;
+        }
+        if (!save_changes(*state, file, reads.at(file.name), of_file)) status = 1;
+    }
+    return status;
+}
+
+// The whole of FILE, or of standard input for "-".
+std::optional<std::string> read_whole_input(const std::string& name) {
+    const bool from_stdin = name == "-";
+    std::FILE* stream = from_stdin ? stdin : std::fopen(name.c_str(), "rb");
+    if (!stream) {
+        report(name + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string input;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) input.append(buffer, got);
+    const bool failed = std::ferror(stream) != 0;
+    const int error = errno;
+    if (!from_stdin) std::fclose(stream);
+    if (!failed) return input;
+    report(name + ": " + std::strerror(error));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int import_input(const ImportRequest& request, std::string_view input) {
+    return import_with(request, [&] { return std::optional<std::string>(input); });
+}
+
+int run_import(const ImportRequest& request) {
+    return import_with(request, [&] { return read_whole_input(request.file); });
+}

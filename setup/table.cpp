@@ -1,0 +1,196 @@
+#include "setup/table.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "console/cp437.h"
+#include "data/text_field.h"
+
+std::string utf8_of(char32_t c) {
+    // Every character of the code page lies below U+10000.
+    std::string bytes;
+    if (c < 0x80) {
+        bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+        bytes += static_cast<char>(0xC0 | (c >> 6));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xE0 | (c >> 12));
+        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return bytes;
+}
+
+std::string shown_text(std::string_view text) {
+    std::string shown;
+    for (const char byte : text) {
+        if (byte == '\t' || byte == '\n' || byte == '\r')
+            shown += ' ';
+        else
+            shown += utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte)));
+    }
+    return shown;
+}
+
+std::span<std::byte> value_bytes(std::span<std::byte> record, const FieldArray& field,
+                                 std::size_t entry) {
+    const std::size_t value = field.count == 1 ? 0 : entry;
+    return record.subspan(field.offset + value * field.width, field.width);
+}
+
+Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry) {
+    const std::size_t value = field.count == 1 ? 0 : entry;
+    const std::byte* at = record.data() + field.offset + value * field.width;
+    switch (field.kind) {
+        case FieldKind::int16: {
+            std::int16_t number;
+            std::memcpy(&number, at, sizeof number);
+            return number;
+        }
+        case FieldKind::uint32: {
+            std::uint32_t number;
+            std::memcpy(&number, at, sizeof number);
+            return number;
+        }
+        case FieldKind::text:
+            return shown_text(field_text({reinterpret_cast<const char*>(at), field.width}));
+    }
+    return nullptr;
+}
+
+namespace {
+
+Table unnamed_table_of(ListTable table, Records& records) {
+    switch (table) {
+        case ListTable::players:
+            return {"", users_file(records.userbase), player_slots, Numbering::entry, "slot"};
+        case ListTable::monsters:
+            return {"", monsters_file(records.monsters), monster_levels * monsters_per_level,
+                    Numbering::monster};
+        case ListTable::weapons:
+            return {"", weapons_file(records.weapon), weapon_entries, Numbering::entry, "weapon"};
+        case ListTable::armours:
+            return {"", armour_file(records.armour), armour_entries, Numbering::entry, "armour"};
+        case ListTable::classes:
+            return {"", clas_file(records.clas), class_entries, Numbering::entry, "class"};
+        case ListTable::bar:
+            return {"", converse_file(records.converse), converse_lines, Numbering::entry, "line"};
+        case ListTable::options:
+        case ListTable::world:
+            break;
+    }
+    return {"", config_file(records.configuration), 1, Numbering::none};
+}
+
+}  // namespace
+
+Table table_of(ListTable table, Records& records) {
+    Table named = unnamed_table_of(table, records);
+    named.name = list_table_names[static_cast<std::size_t>(table)];
+    return named;
+}
+
+std::vector<const char*> key_columns(const Table& table) {
+    switch (table.numbering) {
+        case Numbering::entry:
+            return {table.number_name};
+        case Numbering::monster:
+            return {"level", "monster"};
+        case Numbering::none:
+            break;
+    }
+    return {};
+}
+
+Json key_values(const Table& table, std::size_t entry) {
+    Json keys = Json::object();
+    if (table.numbering == Numbering::entry) keys[table.number_name] = entry;
+    if (table.numbering == Numbering::monster) {
+        keys["level"] = entry / monsters_per_level + 1;
+        keys["monster"] = entry % monsters_per_level + 1;
+    }
+    return keys;
+}
+
+Json rows_of(const Table& table) {
+    Json rows = Json::array();
+    for (std::size_t entry = 0; entry < table.entries; ++entry) {
+        Json& row = rows.emplace_back(key_values(table, entry));
+        for (const FieldArray& field : table.file.fields)
+            row[field.name] = cell(table.file.record, field, entry);
+    }
+    return rows;
+}
+
+std::string tsv_cell(const Json& value) {
+    return value.is_string() ? value.get_ref<const std::string&>() : value.dump();
+}
+
+namespace {
+
+// A text's bytes by the UTF-8 form of their glyphs: every byte but the zero
+// byte (shown as a blank, the same as 0x20) and the tab and line breaks,
+// which a listing shows as blanks.
+const std::map<std::string, char, std::less<>>& bytes_by_glyph() {
+    static const auto bytes = [] {
+        std::map<std::string, char, std::less<>> by_glyph;
+        for (int byte = 1; byte <= 0xFF; ++byte) {
+            if (byte == '\t' || byte == '\n' || byte == '\r') continue;
+            by_glyph.emplace(utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte))),
+                             static_cast<char>(byte));
+        }
+        return by_glyph;
+    }();
+    return bytes;
+}
+
+// The length of the UTF-8 sequence that starts text, or 0 where none does.
+std::size_t sequence_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+std::string code_point_name(unsigned value) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", value);
+    return name;
+}
+
+}  // namespace
+
+StoredText stored_text(std::string_view shown) {
+    StoredText stored;
+    while (!shown.empty()) {
+        const std::size_t length = sequence_length(shown);
+        if (length == 0) return {"", "is not UTF-8"};
+        const std::string_view glyph = shown.substr(0, length);
+        shown.remove_prefix(length);
+        const auto lead = static_cast<unsigned char>(glyph.front());
+        if (lead < 0x20 || lead == 0x7F)
+            return {"", "holds a control character (" + code_point_name(lead) + ")"};
+        if (lead == 0xC2 && static_cast<unsigned char>(glyph[1]) < 0xA0)
+            return {"", "holds a control character (" +
+                            code_point_name(static_cast<unsigned char>(glyph[1])) + ")"};
+        if (const auto found = bytes_by_glyph().find(glyph); found != bytes_by_glyph().end()) {
+            stored.bytes += found->second;
+            continue;
+        }
+        for (const char byte : {'\t', '\n', '\r'})
+            if (glyph == utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte))))
+                return {"", "'" + std::string(glyph) +
+                                "' stands for a tab or a line break, which a text does not take"};
+        return {"", "'" + std::string(glyph) + "' is not in code page 437"};
+    }
+    return stored;
+}

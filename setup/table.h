@@ -1,0 +1,83 @@
+// The tables that embsetup --list prints and --import reads back: for each,
+// its file with the fields of the merge's tables, the columns that number its
+// rows, and every cell as the listing shows it.
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/command_line.h"
+#include "data/merge.h"
+#include "data/records.h"
+
+using Json = nlohmann::ordered_json;
+
+// The columns that number a row, before the fields.
+enum class Numbering {
+    none,     // the one row of config.dat
+    entry,    // the entry's number from 0, as the editors show it
+    monster,  // the level and the monster within it, from 1, as the editor shows them
+};
+
+// What one table is made of: the file (with its fields, every one in the
+// layout's order, so that none is left out) and how its rows are numbered.
+struct Table {
+    const char* name;  // as on the command line
+    GameFile file;
+    std::size_t entries;
+    Numbering numbering;
+    const char* number_name = nullptr;  // the number's column, for Numbering::entry
+};
+
+// The seven tables of the world, in the order of their names.
+inline constexpr ListTable world_tables[] = {
+    ListTable::players, ListTable::monsters, ListTable::weapons, ListTable::armours,
+    ListTable::classes, ListTable::bar,      ListTable::options,
+};
+
+// A table of the world (not ListTable::world itself) over records.
+Table table_of(ListTable table, Records& records);
+
+// The text of a field in UTF-8, each byte as the code page shows it; tabs
+// and line breaks become spaces, so a text never splits a row or a cell.
+std::string shown_text(std::string_view text);
+
+// The UTF-8 form of a character.
+std::string utf8_of(char32_t character);
+
+// The value of a field for an entry, read from the record's bytes: a number
+// as the record stores it, or a text in UTF-8. A field of one value
+// (users.dat's num_players) belongs to the whole file and shows on every row.
+Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry);
+
+// The bytes of a field's value for an entry: the value of a field of one
+// value whatever the entry.
+std::span<std::byte> value_bytes(std::span<std::byte> record, const FieldArray& field,
+                                 std::size_t entry);
+
+// The names of the columns that number a row, and their values for an entry.
+std::vector<const char*> key_columns(const Table& table);
+Json key_values(const Table& table, std::size_t entry);
+
+// The rows of a table, as an array of objects: the numbering columns, then
+// the fields by their names, in the layout's order.
+Json rows_of(const Table& table);
+
+// A value as a tab-separated cell: a text as it stands, a number in decimal.
+std::string tsv_cell(const Json& value);
+
+// A text shown in UTF-8 made back into the bytes of the code page, each
+// glyph its byte (the control bytes' glyphs too, as the DOS screen showed
+// them), or why it cannot be: a control character, a character that code
+// page 437 lacks, the glyph of a tab or a line break (which a listing shows
+// as a blank, so that an import never makes one), or bytes that are not
+// UTF-8.
+struct StoredText {
+    std::string bytes;
+    std::string problem;  // empty when bytes holds the text
+};
+StoredText stored_text(std::string_view shown);

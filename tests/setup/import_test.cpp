@@ -1,0 +1,566 @@
+// embsetup --import as a real process on files built at the layouts'
+// offsets: the listing read back changes no byte on random files, a changed
+// value lands at its offset as the editors store it, every bad input is
+// refused with its exact message and no byte changed, --dry-run writes
+// nothing, another program's writes meanwhile are merged as at quit, and
+// -C DIR for both programs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/setup/real_run.h"
+#include "tests/support/game_dir.h"
+#include "tests/support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const tables[] = {"players", "monsters", "weapons", "armours",
+                              "classes", "bar",      "options"};
+
+ProcessResult embsetup(const fs::path& dir, const std::vector<std::string>& args,
+                       const std::string& input = "") {
+    ProcessOptions options;
+    options.directory = dir;
+    options.input = input;
+    return run_process(built_program("embsetup"), args, options);
+}
+
+// The seven files of random bytes, each cut short, as long as its record or
+// longer by the change.
+void write_random_game(const fs::path& dir, unsigned seed, long size_change) {
+    std::mt19937 random(seed);
+    for (const DataFile& file : data_files) {
+        Bytes bytes(static_cast<std::size_t>(static_cast<long>(file.size) + size_change));
+        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+        write_file(dir / file.name, bytes);
+    }
+}
+
+// The seven files as zero bytes, with the values that the tests look for.
+void write_plain_game(const fs::path& dir) {
+    for (const DataFile& file : data_files) write_file(dir / file.name, Bytes(file.size, 0));
+    Bytes users(users_size, 0);
+    put_i16(users, 0, 3);                        // num_players
+    put_text(users, 10502 + 3 * 36, "Wick");     // slot 3's name
+    put_text(users, 10502 + 3 * 36 + 5, "old");  // behind its zero byte
+    put_u32(users, 32502 + 3 * 4, 340);          // slot 3's gold in hand
+    write_file(dir / "users.dat", users);
+    Bytes monsters(monsters_size, 0);
+    const std::size_t level3_2 = 15 * 2 + 1;  // level 3, monster 2
+    put_text(monsters, 20 * level3_2, "Bog Wight");
+    put_u32(monsters, 4200 + 4 * level3_2, 5);  // gold
+    write_file(dir / "monsters.dat", monsters);
+    Bytes config(config_size, 0);
+    put_text(config, 8, "Old");  // sysname
+    write_file(dir / "config.dat", config);
+}
+
+std::string import_changes_nothing(const fs::path& dir, const std::string& table,
+                                   const std::string& format) {
+    const ProcessResult listed = embsetup(dir, {"--list", table, "--format=" + format});
+    EXPECT_EQ(listed.exit_status, 0) << listed.err;
+    const real_run::DiskState before = real_run::snapshot(dir);
+    const ProcessResult imported =
+        embsetup(dir, {"--import", table, "--format=" + format}, listed.out);
+    EXPECT_EQ(imported.exit_status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "");
+    EXPECT_EQ(imported.err, "");
+    return real_run::differences(before, real_run::snapshot(dir));
+}
+
+}  // namespace
+
+// --list T | --import T: every byte kept, in files of random bytes (texts
+// without a zero byte, tabs and line breaks in texts, control bytes, bytes
+// behind the terminators), short and long files among them.
+TEST(ImportRoundTrip, TheListingReadBackChangesNoByteOnRandomFiles) {
+    for (const long size_change : {-9L, 0L, 13L}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            GameDir dir;
+            write_random_game(dir.path(), seed * 97 + static_cast<unsigned>(size_change),
+                              size_change);
+            for (const char* table : tables) {
+                for (const char* format : {"tsv", "json"}) {
+                    SCOPED_TRACE(std::string(table) + " " + format + " seed " +
+                                 std::to_string(seed) + " size change " +
+                                 std::to_string(size_change));
+                    EXPECT_EQ(import_changes_nothing(dir.path(), table, format), "");
+                }
+            }
+            SCOPED_TRACE("world, size change " + std::to_string(size_change));
+            EXPECT_EQ(import_changes_nothing(dir.path(), "world", "json"), "");
+        }
+    }
+}
+
+// The text fields of the layouts: file, offset, width, count.
+struct TextFields {
+    const char* file;
+    std::size_t offset, width, count;
+};
+const TextFields text_fields[] = {
+    {"users.dat", 10502, 36, 250}, {"users.dat", 19502, 36, 250}, {"users.dat", 28502, 12, 250},
+    {"config.dat", 8, 30, 1},      {"config.dat", 38, 30, 1},     {"config.dat", 68, 20, 1},
+    {"monsters.dat", 0, 20, 150},  {"weapons.dat", 0, 30, 20},    {"armour.dat", 0, 30, 20},
+    {"converse.dat", 0, 40, 20},   {"clas.dat", 0, 15, 5},
+};
+
+// A world kept as one document comes back over a world that changed since,
+// every value as the document lists it: a text with the control bytes that
+// the code page shows as glyphs too. Its texts are random bytes that end in
+// a zero byte within their room and hold no tab or line break, which a
+// listing shows as blanks.
+TEST(ImportRoundTrip, AWorldDocumentRestoresEveryValue) {
+    GameDir dir;
+    write_random_game(dir.path(), 5, 0);
+    std::mt19937 random(11);
+    for (const TextFields& field : text_fields) {
+        Bytes bytes = read_file(dir / field.file);
+        for (std::size_t i = 0; i < field.count; ++i) {
+            const std::size_t at = field.offset + i * field.width;
+            for (std::size_t b = at; b < at + field.width; ++b)
+                if (bytes[b] == '\t' || bytes[b] == '\n' || bytes[b] == '\r') bytes[b] = 'x';
+            bytes[at + random() % field.width] = 0;
+        }
+        write_file(dir / field.file, bytes);
+    }
+    const ProcessResult kept = embsetup(dir.path(), {"--list", "world"});
+    ASSERT_EQ(kept.exit_status, 0) << kept.err;
+    write_random_game(dir.path(), 6, 0);
+    const ProcessResult restored = embsetup(dir.path(), {"--import", "world"}, kept.out);
+    EXPECT_EQ(restored.exit_status, 0) << restored.err;
+    const ProcessResult now = embsetup(dir.path(), {"--list", "world"});
+    EXPECT_EQ(now.out, kept.out);
+    // Numbers come back byte for byte: the monsters' from offset 3000 on.
+    const Bytes monsters = read_file(dir / "monsters.dat");
+    const ProcessResult again = embsetup(dir.path(), {"--import", "world", "--dry-run"}, kept.out);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.exit_status, 0) << again.err;
+    EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
+}
+
+// One field of one slot, as the issue's example: that value's four bytes
+// change and nothing else; the other files are not written.
+TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
+    GameDir dir;
+    write_plain_game(dir.path());
+    // A short file that the import does not touch stays short.
+    write_file(dir / "clas.dat", Bytes(20, 1));
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const ProcessResult result =
+        embsetup(dir.path(), {"--import", "players"}, "slot\tplayer_hands\n3\t500\n");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "embsetup: users.dat: saved (1 field changed)\n"
+              "players 3 player_hands: 340 -> 500\n1 field changed in users.dat\n");
+    Bytes expected = before.at("users.dat").bytes;
+    put_u32(expected, 32502 + 3 * 4, 500);
+    EXPECT_EQ(read_file(dir / "users.dat"), expected);
+    real_run::DiskState after = real_run::snapshot(dir.path());
+    after.erase("users.dat");
+    real_run::DiskState others = before;
+    others.erase("users.dat");
+    EXPECT_EQ(real_run::differences(others, after), "");
+}
+
+// A text in and out through the code page: é is byte 0x82, ░ 0xB0 and ☺
+// 0x01, the bytes behind the new zero byte are kept, and --list shows the
+// glyphs.
+// An emptied name is the editor's delete: its first byte only.
+TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
+    for (const char* format : {"tsv", "json"}) {
+        SCOPED_TRACE(format);
+        GameDir dir;
+        write_plain_game(dir.path());
+        Bytes monsters = read_file(dir / "monsters.dat");
+        const std::size_t name = 20 * (15 * 2 + 1);
+        const std::string input =
+            std::string(format) == "tsv"
+                ? "level\tmonster\tname\n3\t2\tCaf\u00e9 \u2591\u263a\n"
+                : R"([{"level": 3, "monster": 2, "name": "Caf\u00e9 \u2591\u263a"}])";
+        const ProcessResult result = embsetup(
+            dir.path(), {"--import", "monsters", std::string("--format=") + format}, input);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(result.err,
+                  "embsetup: monsters.dat: saved (1 field changed)\n"
+                  "monsters 3/2 name: \"Bog Wight\" -> \"Caf\u00e9 \u2591\u263a\"\n"
+                  "1 field changed in monsters.dat\n");
+        const char stored[] = "Caf\x82 \xb0\x01";
+        std::copy(stored, stored + sizeof stored, monsters.begin() + static_cast<long>(name));
+        // "Bog Wight" had its zero byte at 9; "ht" behind the new one stays.
+        EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
+        const ProcessResult listed = embsetup(dir.path(), {"--list", "monsters"});
+        EXPECT_NE(listed.out.find("\n3\t2\tCaf\u00e9 \u2591\u263a\t"), std::string::npos);
+
+        Bytes users = read_file(dir / "users.dat");
+        const ProcessResult deleted =
+            embsetup(dir.path(), {"--import", "players", std::string("--format=") + format},
+                     std::string(format) == "tsv" ? "slot\tplayer\n3\t\n"
+                                                  : R"([{"slot": 3, "player": ""}])");
+        EXPECT_EQ(deleted.exit_status, 0) << deleted.err;
+        users[10502 + 3 * 36] = 0;
+        EXPECT_EQ(read_file(dir / "users.dat"), users);
+    }
+}
+
+// --dry-run: the change lines on standard output, as "TABLE KEY FIELD: OLD
+// -> NEW", and no byte written; a cell as listed and a value written as it
+// stands already are no change.
+TEST(Import, DryRunPrintsTheChangesAndWritesNothing) {
+    GameDir dir;
+    write_plain_game(dir.path());
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    } cases[] = {
+        {{"--import", "monsters", "--dry-run"},
+         "gold\tmonster\tlevel\tname\n77\t2\t3\tBog Wight\n000\t2\t1\t\n",
+         "monsters 3/2 gold: 5 -> 77\n"},
+        {{"--dry-run", "--import=players"},
+         "\xEF\xBB\xBFslot\tplayer_hands\tnum_players\r\n3\t500\t3\r\n0\t0\t3\r\n",
+         "players 3 player_hands: 340 -> 500\n"},
+        {{"--import", "options", "--dry-run", "--format=json"},
+         R"([{"sysname": "New", "pcboard": 1}])",
+         "options sysname: \"Old\" -> \"New\"\noptions pcboard: 0 -> 1\n"},
+        {{"--import", "world", "--dry-run"},
+         R"({"options": [{"sysname": "New"}], "players": [{"slot": 3, "num_players": 4}]})",
+         "players num_players: 3 -> 4\noptions sysname: \"Old\" -> \"New\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const ProcessResult result = embsetup(dir.path(), c.args, c.input);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    }
+}
+
+// Every bad input: status 1, each problem with its place and reason, all of
+// them at once, and no byte changed in any file.
+TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
+    const struct {
+        const char* table;
+        const char* format;
+        std::string input;
+        std::string err;
+    } cases[] = {
+        {"monsters", "tsv",
+         "level\tmonster\thp\tgold\tname\n"
+         "1\t1\t32768\t-1\tExactly twenty chars\n"
+         "1\t2\t-32769\t4294967296\tCaf\u0101\n"
+         "1\t3\tx\t+5\t\u25d9\n",
+         "-:2: hp: 32768 is out of range (-32768 to 32767)\n"
+         "-:2: gold: -1 is out of range (0 to 4294967295)\n"
+         "-:2: name: 20 characters, more than its room of 19\n"
+         "-:3: hp: -32769 is out of range (-32768 to 32767)\n"
+         "-:3: gold: 4294967296 is out of range (0 to 4294967295)\n"
+         "-:3: name: '\u0101' is not in code page 437\n"
+         "-:4: hp: not a number\n"
+         "-:4: gold: not a number\n"
+         "-:4: name: '\u25d9' stands for a tab or a line break, which a text does not take\n"},
+        {"players", "tsv", "slot\tplayer_hands\tcolour\n", "-:1: colour: unknown column\n"},
+        {"players", "tsv", "player_hands\n500\n", "-:1: slot: key column missing\n"},
+        {"players", "tsv", "slot\tslot\n", "-:1: slot: column given twice\n"},
+        {"players", "tsv", "", "-:1: no header line\n"},
+        {"players", "tsv",
+         "slot\tplayer_hands\tnum_players\n250\t1\t3\n3\t1\t3\n-1\t1\t3\n3\t2\t3\n4\t1\n5\t1\t7\n"
+         "6\t1\t3\t\n\xff\t1\t3\n",
+         "-:2: slot: no slot 250 (0 to 249)\n"
+         "-:4: slot: no slot -1 (0 to 249)\n"
+         "-:5: slot 3 is given twice, first at -:3\n"
+         "-:6: 2 cells where the header has 3\n"
+         "-:7: num_players: differs from the value given at -:3\n"
+         "-:8: 4 cells where the header has 3\n"
+         "-:9: not UTF-8\n"},
+        {"options", "tsv", "sysname\nA\nB\n", "-:3: options has one row\n"},
+        {"monsters", "tsv", "level\tmonster\n11\t1\n1\t16\n",
+         "-:2: level: no level 11 (1 to 10)\n-:3: monster: no monster 16 (1 to 15)\n"},
+        {"bar", "tsv", "line\ttext\n1\ta\rb\n", "-:2: text: holds a control character (U+000D)\n"},
+        {"bar", "json", R"([{"line": 1, "text": "a\tb"}, {"line": 2, "text": "\u0085"}])",
+         "-: row 0 (line 1): text: holds a control character (U+0009)\n"
+         "-: row 1 (line 2): text: holds a control character (U+0085)\n"},
+        {"bar", "json",
+         R"([{"line": 1, "pl": 1.5}, {"line": 2, "pl": "3"}, {"line": 3, "text": 3},
+             {"text": "a"}, {"line": 20}, 7, {"line": 4, "line": 5}, {"line": 6, "who": 1}])",
+         "-: row 0 (line 1): pl: not an integer\n"
+         "-: row 1 (line 2): pl: not an integer\n"
+         "-: row 2 (line 3): text: not a string\n"
+         "-: row 3: line: key missing\n"
+         "-: row 4: line: no line 20 (0 to 19)\n"
+         "-: row 5: not an object\n"
+         "-: row 6 (line 5): line: given twice\n"
+         "-: row 7 (line 6): who: unknown column\n"},
+        {"bar", "json", R"([{"line": 1}, {"line": 1}])",
+         "-: row 1 (line 1): line 1 is given twice, first at -: row 0 (line 1)\n"},
+        {"bar", "json", R"({"line": 1})", "-: not an array of rows\n"},
+        {"bar", "json", "[{\"line\": 1,]",
+         "-: parse error at line 1, column 13: syntax error while parsing object key - "
+         "unexpected ']'; expected string literal\n"},
+        {"world", "json", R"({"weapon": [], "bar": {}, "options": [{"pcboard": 70000}]})",
+         "-: weapon: unknown table\n"
+         "-: bar: not an array of rows\n"
+         "-: options: row 0: pcboard: 70000 is out of range (-32768 to 32767)\n"},
+        {"world", "json", "[]", "-: not an object of tables\n"},
+        // A name from the input reaches the terminal with no control in it.
+        {"bar", "tsv", "line\t\x1b[2Jx\u009b1m\n", "-:1: \\x1B[2Jx\\u009B1m: unknown column\n"},
+        {"world", "json", R"({"\u001b]0;title\u0007": []})",
+         "-: \\x1B]0;title\\x07: unknown table\n"},
+        {"bar", "json", std::string(100000, '[') + std::string(100000, ']'),
+         "-: row 0: not an object\n"},
+    };
+    GameDir dir;
+    write_plain_game(dir.path());
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.format + ": " + c.input);
+        const ProcessResult result = embsetup(
+            dir.path(), {"--import", c.table, std::string("--format=") + c.format}, c.input);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.out, "");
+        std::string expected;
+        for (std::size_t at = 0; at < c.err.size();) {
+            const std::size_t end = c.err.find('\n', at) + 1;
+            expected += "embsetup: " + c.err.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(result.err, expected);
+        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    }
+}
+
+// The input from a FILE, taken from the directory that -C names, which may
+// be given relative or absolute; a missing data file fails the import as it
+// fails the listing, and nothing is created.
+TEST(Import, FromAFileInTheDirectoryOfMinusC) {
+    GameDir dir;
+    fs::create_directory(dir / "game");
+    write_plain_game(dir / "game");
+    write_file(dir / "game" / "gold.tsv",
+               Bytes{'s', 'l', 'o', 't', '\t', 'p',  'l', 'a',  'y', 'e', 'r',
+                     '_', 'b', 'a', 'n', 'k',  '\n', '3', '\t', '9', '\n'});
+    const ProcessResult relative =
+        embsetup(dir.path(), {"-C", "game", "--import", "players", "gold.tsv"});
+    EXPECT_EQ(relative.exit_status, 0) << relative.err;
+    EXPECT_EQ(get_u32(read_file(dir / "game" / "users.dat"), 31502 + 3 * 4), 9u);
+    const ProcessResult absolute = embsetup(
+        "/", {"--directory=" + (dir / "game").string(), "--list", "players", "--format=json"});
+    EXPECT_EQ(absolute.exit_status, 0) << absolute.err;
+    EXPECT_NE(absolute.out.find("\"player_bank\": 9,"), std::string::npos);
+
+    fs::remove(dir / "game" / "weapons.dat");
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    for (const char* table : {"weapons", "world"}) {
+        const ProcessResult missing =
+            embsetup(dir.path(), {"-C", "game", "--import", table, "--format=json"},
+                     std::string(table) == "world" ? R"({"weapons": []})" : "[]");
+        EXPECT_EQ(missing.exit_status, 1);
+        EXPECT_EQ(missing.err, "embsetup: weapons.dat: No such file or directory\n");
+    }
+    const ProcessResult no_input =
+        embsetup(dir.path(), {"-C", "game", "--import", "bar", "gone.tsv"});
+    EXPECT_EQ(no_input.exit_status, 1);
+    EXPECT_EQ(no_input.err, "embsetup: gone.tsv: No such file or directory\n");
+    EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    // A world that leaves the missing file's table out is imported.
+    const ProcessResult other = embsetup(dir.path(), {"-C", "game", "--import", "world"},
+                                         R"({"bar": [{"line": 0, "pl": 4}]})");
+    EXPECT_EQ(other.exit_status, 0) << other.err;
+    EXPECT_EQ(get_i16(read_file(dir / "game" / "converse.dat"), 800), 4);
+}
+
+// embupdat -C DIR, as from cron: the pass runs on DIR's users.dat, and
+// nothing appears in the directory it was started in.
+TEST(DirectoryOption, EmbupdatWorksInTheDirectoryItNames) {
+    GameDir dir;
+    fs::create_directory(dir / "game");
+    Bytes users(users_size, 0);
+    put_i16(users, 6002 + 2 * 7, 10);  // slot 7's strength
+    put_i16(users, 6502 + 2 * 7, 5);   // and its pending amount
+    write_file(dir / "game" / "users.dat", users);
+    ProcessOptions options;
+    options.directory = dir.path();
+    const ProcessResult result = run_process(built_program("embupdat"), {"-C", "game"}, options);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(get_i16(read_file(dir / "game" / "users.dat"), 6002 + 2 * 7), 15);
+    EXPECT_EQ(real_run::snapshot(dir.path()).size(), 2u);  // game/ and its users.dat
+}
+
+// Another program writes the file after the import read it: the fields the
+// import changes keep its values, every other field takes the other's, and
+// the import says so, as the quit does.
+TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
+    GameDir dir;
+    write_plain_game(dir.path());
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (dir / "monsters.dat").c_str(), IN_CLOSE_NOWRITE), 0);
+
+    int input[2], errors[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    const std::string program = built_program("embsetup").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(input[0], 0);
+        dup2(errors[1], 2);
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        execl(program.c_str(), program.c_str(), "--import", "monsters", nullptr);
+        _exit(127);
+    }
+    close(input[0]);
+    close(errors[1]);
+    // The import has read monsters.dat and waits for its input.
+    pollfd ready{watch, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 20000), 1) << "monsters.dat was not read";
+    const std::size_t level1_1 = 0, level3_2 = 15 * 2 + 1;
+    Bytes other = read_file(dir / "monsters.dat");
+    put_u32(other, 4200 + 4 * level3_2, 6);   // the gold that the import changes too
+    put_i16(other, 3000 + 2 * level1_1, 44);  // a field that it leaves
+    write_file(dir / "monsters.dat", other);
+    const std::string rows = "level\tmonster\tgold\thp\n3\t2\t77\t0\n";
+    ASSERT_EQ(write(input[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+    close(input[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) err.append(buffer, got);
+    close(errors[0]);
+    close(watch);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(err,
+              "embsetup: monsters.dat: saved (1 field changed); changed by another program "
+              "while open; merged, keeping your edits (1 of its changes overwritten)\n"
+              "monsters 3/2 gold: 5 -> 77\n"
+              "1 field changed in monsters.dat\n");
+    Bytes expected = other;
+    put_u32(expected, 4200 + 4 * level3_2, 77);
+    EXPECT_EQ(read_file(dir / "monsters.dat"), expected);
+}
+
+namespace {
+
+// The shell blocks of the README's section on the import, in their order.
+std::vector<std::string> readme_import_examples() {
+    std::ifstream readme(fs::path(EMBRITH_SOURCE_DIR) / "README.md");
+    std::vector<std::string> blocks;
+    bool in_section = false, in_block = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("#")) in_section = line == "### Importing a table";
+        if (!in_section) continue;
+        if (line == "```sh") {
+            in_block = true;
+            blocks.emplace_back();
+        } else if (line == "```") {
+            in_block = false;
+        } else if (in_block) {
+            blocks.back() += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+// Runs shell commands in the directory with the built programs first on the
+// PATH and git's identity set; standard output, or a failure with both.
+std::string run_shell(const fs::path& dir, const std::string& commands) {
+    const std::string script =
+        "set -e; PATH=\"$0:$PATH\"; export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 "
+        "GIT_AUTHOR_NAME=SysOp GIT_AUTHOR_EMAIL=sysop@example.org GIT_COMMITTER_NAME=SysOp "
+        "GIT_COMMITTER_EMAIL=sysop@example.org\n" +
+        commands;
+    ProcessOptions options;
+    options.directory = dir;
+    const ProcessResult result = run_process(
+        "/bin/sh", {"-c", script, built_program("embsetup").parent_path().string()}, options);
+    EXPECT_EQ(result.exit_status, 0) << commands << result.err;
+    return result.out;
+}
+
+}  // namespace
+
+// The three examples of the README, run as printed: the spreadsheet's round
+// trip (with nothing changed in between), the awk pass over the level-3
+// monsters' gold, and a world kept in git and brought back.
+TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
+    const std::vector<std::string> examples = readme_import_examples();
+    ASSERT_EQ(examples.size(), 3u);
+    GameDir dir;
+    write_plain_game(dir.path());
+    Bytes monsters = read_file(dir / "monsters.dat");
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 100);   // level 3, monster 1
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 999);  // level 3, monster 15
+    put_u32(monsters, 4200 + 4 * (15 * 1 + 0), 50);    // level 2, monster 1
+    write_file(dir / "monsters.dat", monsters);
+
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    EXPECT_EQ(run_shell(dir.path(), examples[0]), "");
+    real_run::DiskState after = real_run::snapshot(dir.path());
+    after.erase("monsters.tsv");
+    EXPECT_EQ(real_run::differences(before, after), "");
+
+    run_shell(dir.path(), examples[1]);
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 120);
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 1), 6);  // 5 * 1.2
+    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 1198);
+    EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
+
+    if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";
+    // The commit, then a change to the world, then the rest.
+    const std::size_t rest = examples[2].find("embsetup --list world > world.json\ngit diff");
+    ASSERT_NE(rest, std::string::npos) << examples[2];
+    run_shell(dir.path(), examples[2].substr(0, rest));
+    const Bytes kept = read_file(dir / "users.dat");
+    run_shell(dir.path(), "printf 'slot\\tplayer_bank\\n3\\t7\\n' | embsetup --import players\n");
+    const std::string diff = run_shell(dir.path(), examples[2].substr(rest));
+    EXPECT_NE(diff.find("+      \"player_bank\": 7,"), std::string::npos) << diff;
+    EXPECT_EQ(read_file(dir / "users.dat"), kept);
+}
+
+// A file that cannot be written (read-only, for a user without root's
+// rights) fails the import as it fails the quit: its reason, status 1, no
+// change line, and the file as it was. A file found as USERS.DAT is written
+// under that name.
+TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
+    ASSERT_TRUE(can_run_unprivileged()) << "cannot run a program that permissions stop here";
+    GameDir dir;
+    write_plain_game(dir.path());
+    fs::rename(dir / "users.dat", dir / "USERS.DAT");
+    dir.open_to_everyone();
+    fs::permissions(dir / "monsters.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const real_run::DiskState before = real_run::snapshot(dir.path());
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.unprivileged = true;
+    options.input = R"({"monsters": [{"level": 3, "monster": 2, "gold": 9}],
+                        "players": [{"slot": 3, "player_bank": 8}]})";
+    const ProcessResult result =
+        run_process(built_program("embsetup"), {"--import", "world"}, options);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err,
+              "embsetup: USERS.DAT: saved (1 field changed)\n"
+              "players 3 player_bank: 0 -> 8\n"
+              "1 field changed in USERS.DAT\n"
+              "embsetup: monsters.dat: not saved: Permission denied\n");
+    EXPECT_EQ(read_file(dir / "monsters.dat"), before.at("monsters.dat").bytes);
+    EXPECT_EQ(get_u32(read_file(dir / "USERS.DAT"), 31502 + 3 * 4), 8u);
+    EXPECT_FALSE(file_exists(dir / "users.dat"));
+}
