@@ -10,7 +10,7 @@
 #include "data/clas.h"
 #include "data/configuration.h"
 #include "data/converse.h"
-#include "data/merge.h"
+#include "data/layout.h"
 #include "data/monsters.h"
 #include "data/userbase.h"
 #include "data/weapon.h"
@@ -27,18 +27,8 @@ struct Records {
 
 enum class OpenMode { read_only, write_only, read_write };
 
-// What a file needs beyond a plain load and save.
-enum class FilePolicy {
-    plain,
-    // A new config.dat is created with the game's sample settings.
-    new_gets_defaults,
-    // The reset deletes converse.dat during the run: the quit creates it
-    // again only when lines were typed after the reset.
-    deleted_by_reset,
-};
-
-// One row of the store table: a file, its record's bytes and fields, its
-// open modes and its policy. The open modes are the ones the game's tools
+// One row of the store table: a file, its record's bytes and fields, and
+// its open modes. The open modes are the ones the game's tools
 // have always used; they matter where a file's permissions forbid one of
 // them (a read-only converse.dat, opened for writing too, is read but not
 // saved).
@@ -48,7 +38,6 @@ struct GameFile {
     std::span<const FieldArray> fields;  // the record's fields, for the merge at quit
     OpenMode load_mode;
     OpenMode save_mode;
-    FilePolicy policy = FilePolicy::plain;
 };
 
 template <typename Record>
@@ -61,8 +50,8 @@ inline GameFile users_file(Userbase& r) {
             OpenMode::write_only};
 }
 inline GameFile config_file(Configuration& r) {
-    return {"config.dat",        record_bytes(r),      configuration_fields,
-            OpenMode::read_only, OpenMode::write_only, FilePolicy::new_gets_defaults};
+    return {"config.dat", record_bytes(r), configuration_fields, OpenMode::read_only,
+            OpenMode::write_only};
 }
 inline GameFile monsters_file(Monsters& r) {
     return {"monsters.dat", record_bytes(r), monsters_fields, OpenMode::read_only,
@@ -77,8 +66,8 @@ inline GameFile armour_file(Armour& r) {
             OpenMode::write_only};
 }
 inline GameFile converse_file(Converse& r) {
-    return {"converse.dat",       record_bytes(r),      converse_fields,
-            OpenMode::read_write, OpenMode::read_write, FilePolicy::deleted_by_reset};
+    return {"converse.dat", record_bytes(r), converse_fields, OpenMode::read_write,
+            OpenMode::read_write};
 }
 inline GameFile clas_file(Clas& r) {
     return {"clas.dat", record_bytes(r), clas_fields, OpenMode::read_only, OpenMode::read_write};

@@ -7,6 +7,7 @@
 #include "data/directory_lock.h"
 #include "data/merge.h"
 #include "data/store.h"
+#include "setup/reset.h"
 
 namespace {
 
@@ -14,10 +15,8 @@ bool all_zero(std::span<const std::byte> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
-// A file that the reset deleted holds only what was typed since, whether or
-// not it could be read before.
 bool deleted_by_reset(const SessionFile& file, const SetupState& state) {
-    return file.file.policy == FilePolicy::deleted_by_reset && state.converse_deleted;
+    return deleted_by_reset(file.file, state);
 }
 
 // Why a file's last save failed; "not saved" only where the file is as it was.
@@ -51,8 +50,11 @@ FileSession::FileSession(SetupState& state) : state_(state) {
         files_.back().file = file;
     }
     for (const GameFile& file : load_order(records)) {
+        // A missing config.dat is created with the game's sample settings.
+        const bool is_config =
+            static_cast<const void*>(file.record.data()) == &records.configuration;
         const LoadResult result =
-            file.policy == FilePolicy::new_gets_defaults
+            is_config
                 ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
                 : load_record(file);
         if (result.error) load_problems_.push_back(result.error->message());

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,14 +56,11 @@ std::optional<std::string> put_number(const FieldArray& field, const Json& given
                                       std::span<std::byte> bytes) {
     const GivenNumber number = given_number(given, tsv);
     if (!number.is_number) return tsv ? "not a number" : "not an integer";
-    const bool int16 = field.kind == FieldKind::int16;
-    const long long low = int16 ? std::numeric_limits<std::int16_t>::min() : 0;
-    const long long high = int16 ? std::numeric_limits<std::int16_t>::max()
-                                 : std::numeric_limits<std::uint32_t>::max();
-    if (number.too_large || number.value < low || number.value > high)
+    if (number.too_large || number.value < field.lowest() || number.value > field.highest())
         return (number.too_large ? tsv_cell(given) : std::to_string(number.value)) +
-               " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
-    if (int16) {
+               " is out of range (" + std::to_string(field.lowest()) + " to " +
+               std::to_string(field.highest()) + ")";
+    if (field.kind == FieldKind::int16) {
         const auto value = static_cast<std::int16_t>(number.value);
         std::memcpy(bytes.data(), &value, sizeof value);
     } else {
@@ -82,10 +78,9 @@ std::optional<std::string> put_text(const FieldArray& field, const Json& given,
     if (!given.is_string()) return "not a string";
     const StoredText text = stored_text(given.get_ref<const std::string&>());
     if (!text.problem.empty()) return text.problem;
-    const std::size_t room = field.width - 1;
-    if (text.bytes.size() > room)
+    if (text.bytes.size() > field.room())
         return std::to_string(text.bytes.size()) + " characters, more than its room of " +
-               std::to_string(room);
+               std::to_string(field.room());
     set_field_text({reinterpret_cast<char*>(bytes.data()), bytes.size()}, text.bytes);
     return std::nullopt;
 }

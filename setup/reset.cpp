@@ -125,3 +125,8 @@ void reset_player_base(Console& console, SetupState& state) {
     console.printf("\nDone...\nPress a key...");
     console.getch();
 }
+
+bool deleted_by_reset(const GameFile& file, const SetupState& state) {
+    return state.converse_deleted &&
+           static_cast<const void*>(file.record.data()) == &state.records.converse;
+}

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/command_line.h"
-#include "data/merge.h"
+#include "data/layout.h"
 #include "data/records.h"
 
 using Json = nlohmann::ordered_json;
