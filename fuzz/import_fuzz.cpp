@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/command_line.h"
+#include "command_line/command_line.h"
 #include "data/records.h"
 #include "fuzz/scratch_dir.h"
 #include "setup/import.h"

@@ -5,13 +5,26 @@
 #include <optional>
 #include <string>
 
+#include "command_line/command_line.h"
 #include "console/terminal_console.h"
-#include "data/command_line.h"
 #include "setup/import.h"
 #include "setup/listing.h"
 #include "setup/program.h"
 
 namespace {
+
+// What --help says of the program.
+const ProgramInfo embsetup_info{
+    "embsetup",
+    "Edit the players, monsters, weapons, armours, classes, bar conversation and\n"
+    "settings of the Embrith game in full-screen editors, or reset its player base.\n",
+    "It works on the seven data files in the current directory (or in DIR with\n"
+    "-C DIR), creating any that is missing, and writes every change back when you\n"
+    "quit.\n"
+    "With --list it only reads those files: it prints one table of them to standard\n"
+    "output and ends, creating and writing nothing. With --import it reads a table\n"
+    "in the form --list prints and writes the values that differ into the files.\n",
+    true};
 
 void report(const std::string& message) {
     std::fprintf(stderr, "embsetup: %s\n", message.c_str());

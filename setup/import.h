@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "data/command_line.h"
+#include "command_line/command_line.h"
 
 // Reads the request's FILE (standard input for "-") and imports it; returns
 // the exit status: 0, or 1 when the input, a file's read or a save failed,

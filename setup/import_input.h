@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/command_line.h"
+#include "command_line/command_line.h"
 #include "data/records.h"
 #include "setup/table.h"
 

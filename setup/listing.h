@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "data/command_line.h"
+#include "command_line/command_line.h"
 
 // Reads the one file that the table needs and prints its table to standard
 // output: a header row of the layout's field names, after the columns that

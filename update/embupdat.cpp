@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "data/command_line.h"
+#include "command_line/command_line.h"
 #include "data/directory_lock.h"
 #include "data/store.h"
 #include "update/update_pass.h"
 
 namespace {
+
+// What --help says of the program.
+const ProgramInfo embupdat_info{
+    "embupdat",
+    "Update the Embrith player base: add each player's two pending strength amounts\n"
+    "to the player's strength, for all 250 player slots, and set them to zero.\n",
+    "It works on users.dat in the current directory (or in DIR with -C DIR),\n"
+    "creating it if it is missing.\n"};
 
 // Ends the progress line and hands it to standard output before the error
 // goes to standard error, so that a log of both streams reads line by line.

@@ -40,9 +40,6 @@ struct ProgramInfo {
     bool lists = false;    // takes --list, --import and their options
 };
 
-extern const ProgramInfo embsetup_info;
-extern const ProgramInfo embupdat_info;
-
 // What the command line asks the program to do.
 struct CommandLine {
     // The program ends at once with this status.

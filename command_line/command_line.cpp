@@ -1,4 +1,4 @@
-#include "data/command_line.h"
+#include "command_line/command_line.h"
 
 #include <unistd.h>
 
@@ -11,25 +11,6 @@
 #ifndef EMBRITH_VERSION
 #error "EMBRITH_VERSION is set by the build"
 #endif
-
-const ProgramInfo embsetup_info{
-    "embsetup",
-    "Edit the players, monsters, weapons, armours, classes, bar conversation and\n"
-    "settings of the Embrith game in full-screen editors, or reset its player base.\n",
-    "It works on the seven data files in the current directory (or in DIR with\n"
-    "-C DIR), creating any that is missing, and writes every change back when you\n"
-    "quit.\n"
-    "With --list it only reads those files: it prints one table of them to standard\n"
-    "output and ends, creating and writing nothing. With --import it reads a table\n"
-    "in the form --list prints and writes the values that differ into the files.\n",
-    true};
-
-const ProgramInfo embupdat_info{
-    "embupdat",
-    "Update the Embrith player base: add each player's two pending strength amounts\n"
-    "to the player's strength, for all 250 player slots, and set them to zero.\n",
-    "It works on users.dat in the current directory (or in DIR with -C DIR),\n"
-    "creating it if it is missing.\n"};
 
 namespace {
 
