@@ -55,6 +55,10 @@ void FieldRef::print(Console& console, const Line& line) const {
                        console.printf(line_for<const char*>(line),
                                       load<int16_t>(flag.field) == 1 ? "Yes" : "No");
                    },
+                   [&](Level level) {
+                       console.printf(line_for<short>(line),
+                                      static_cast<int16_t>(load<int16_t>(level.field) + 1));
+                   },
                },
                target_);
 }
@@ -72,6 +76,10 @@ void FieldRef::enter(Console& console) const {
                    },
                    [&](YesFlag flag) {
                        store(flag.field, static_cast<int16_t>(console.getch() == 'Y' ? 1 : 0));
+                   },
+                   [&](Level level) {
+                       if (const auto value = number_entry_int16(console))
+                           store(level.field, static_cast<int16_t>(*value - 1));
                    },
                },
                target_);

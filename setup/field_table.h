@@ -26,9 +26,11 @@
 #include "setup/editor_loop.h"
 
 // A field of a record, as an entry reaches it: a text of the field's bytes,
-// an int16, a uint32, or a yes/no flag (an int16 entered with one key,
-// without echo or Enter: only an upper-case 'Y' sets it to 1, any other key
-// to 0; it reads "Yes" only when it is exactly 1). The records are packed,
+// an int16, a uint32, a yes/no flag (an int16 entered with one key, without
+// echo or Enter: only an upper-case 'Y' sets it to 1, any other key to 0; it
+// reads "Yes" only when it is exactly 1), or a level (an int16 stored
+// counting from 0, read and entered counting from 1, in int16 arithmetic so
+// that every level entered reads again as entered). The records are packed,
 // so a number is reached by its address and read and written bytewise.
 class FieldRef {
   public:
@@ -37,6 +39,7 @@ class FieldRef {
     static FieldRef int16_at(void* field) { return FieldRef(Target{Int16{field}}); }
     static FieldRef uint32_at(void* field) { return FieldRef(Target{Uint32{field}}); }
     static FieldRef yes_flag_at(void* field) { return FieldRef(Target{YesFlag{field}}); }
+    static FieldRef level_at(void* field) { return FieldRef(Target{Level{field}}); }
 
     using Line = std::variant<CheckedFormat<const char*>, CheckedFormat<short>,
                               CheckedFormat<unsigned long>>;
@@ -55,7 +58,10 @@ class FieldRef {
     struct YesFlag {
         void* field;
     };
-    using Target = std::variant<std::span<char>, Int16, Uint32, YesFlag>;
+    struct Level {
+        void* field;
+    };
+    using Target = std::variant<std::span<char>, Int16, Uint32, YesFlag, Level>;
     explicit FieldRef(Target target) : target_(target) {}
 
     Target target_;
@@ -137,6 +143,12 @@ FieldRef reach_yes_flag(const Shown& shown) {
     return FieldRef::yes_flag_at(number_address<member>(shown));
 }
 
+template <auto member, typename Shown>
+FieldRef reach_level(const Shown& shown) {
+    static_assert(std::is_same_v<Element<member>, int16_t>);
+    return FieldRef::level_at(number_address<member>(shown));
+}
+
 }  // namespace field_table_detail
 
 // One row of an editor's table. Shown is the entry the editor shows.
@@ -149,6 +161,12 @@ struct Field {
     FieldRef (*reach)(const Shown& shown);
     // What is printed before the prompt: a list to choose the value from.
     void (*listing)(Console& console, const Shown& shown) = nullptr;
+    // How the field reads where a line cannot say it (a number shown as a
+    // word or as the name it picks): prints it in place of a line.
+    void (*show)(Console& console, const Shown& shown) = nullptr;
+    // The column of the cursor's row where it begins, over whatever stands
+    // there; 0: where the cursor is.
+    int column = 0;
 };
 
 // The entry of the record that member belongs to.
@@ -163,12 +181,26 @@ consteval Field<Shown> field_of(std::string_view keys,
     return {keys, FieldRef::Line(line), prompt, field_table_detail::reach<member, Shown>};
 }
 
-// A row that the editor's own layout shows: its keys and its entry, with a
-// listing to choose from where it has one.
+// A row that show prints, with a listing to choose from before the prompt
+// where it has one.
 template <auto member, typename Shown = EntryOf<member>>
-consteval Field<Shown> entry_of(std::string_view keys, FormatFor<> prompt,
+consteval Field<Shown> shown_by(std::string_view keys, void (*show)(Console&, const Shown&),
+                                FormatFor<> prompt,
                                 void (*listing)(Console&, const Shown&) = nullptr) {
-    return {keys, std::nullopt, prompt, field_table_detail::reach<member, Shown>, listing};
+    return {keys, std::nullopt, prompt, field_table_detail::reach<member, Shown>, listing, show};
+}
+
+// A row of a level, stored from 0 and read from 1.
+template <auto member, typename Shown = EntryOf<member>>
+consteval Field<Shown> level_of(std::string_view keys, FormatFor<short> line, FormatFor<> prompt) {
+    return {keys, FieldRef::Line(line), prompt, field_table_detail::reach_level<member, Shown>};
+}
+
+// The row, beginning in column of the cursor's row.
+template <typename Shown>
+consteval Field<Shown> in_column(int column, Field<Shown> field) {
+    field.column = column;
+    return field;
 }
 
 // A row of an int16 flag that one key sets: only an upper-case 'Y' is yes.
@@ -178,11 +210,17 @@ consteval Field<Shown> yes_flag_of(std::string_view keys, FormatFor<const char*>
     return {keys, FieldRef::Line(line), prompt, field_table_detail::reach_yes_flag<member, Shown>};
 }
 
-// Prints each field's line with its value from the entry shown.
+// Prints each field's line with its value from the entry shown, or its own
+// reading, each from its column.
 template <typename Shown>
 void print_fields(Console& console, std::span<const Field<Shown>> fields, const Shown& shown) {
-    for (const Field<Shown>& field : fields)
-        if (field.line) field.reach(shown).print(console, *field.line);
+    for (const Field<Shown>& field : fields) {
+        if (field.column != 0) console.gotoxy(field.column, console.wherey());
+        if (field.line)
+            field.reach(shown).print(console, *field.line);
+        else if (field.show)
+            field.show(console, shown);
+    }
 }
 
 // Binds each field's keys to its entry: the listing and the prompt from

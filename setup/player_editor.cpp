@@ -42,38 +42,143 @@ void list_rooms(Console& console, const Shown&) {
     console.printf("<3> Honeymoon suite\n");
 }
 
-// The screen shows these fields in its own two-column layout; letters act
-// in both cases. R sets the base flag here: '-' is the key that leaves.
-constexpr Field<Shown> fields[] = {
-    entry_of<&Userbase::player, Shown>("1", "\n\nNew name? "),
-    entry_of<&Userbase::player_handle, Shown>("2", "\n\nNew handle? "),
-    entry_of<&Userbase::player_status, Shown>(
-        "3", "\n\nShould player be dead <0> or alive <anything else> ? "),
-    entry_of<&Userbase::player_fights, Shown>("4", "\n\nNew fights? "),
-    entry_of<&Userbase::player_armour_no, Shown>("5", "\nNew armour? ", list_armours),
-    entry_of<&Userbase::player_weapon_no, Shown>("6", "\nNew weapon? ", list_weapons),
-    entry_of<&Userbase::player_hp, Shown>("7", "\n\nNew HP? "),
-    entry_of<&Userbase::player_maxhp, Shown>("8", "\n\nNew max HP? "),
-    entry_of<&Userbase::player_mp, Shown>("9", "\n\nNew MP? "),
-    entry_of<&Userbase::player_maxmp, Shown>("Aa", "\n\nNew max MP? "),
-    entry_of<&Userbase::player_gender, Shown>(
-        "Bb", "\n\nIs player male <0> or female <anything else> ? "),
-    entry_of<&Userbase::player_att, Shown>("Dd", "\n\nNew strength? "),
-    entry_of<&Userbase::player_def, Shown>("Ee", "\n\nNew defense? "),
-    entry_of<&Userbase::player_class, Shown>("Jj", "\n\nNew class number? ", list_classes),
-    entry_of<&Userbase::player_room, Shown>("Kk", "Which one? ", list_rooms),
-    entry_of<&Userbase::player_drank, Shown>(
-        "Ll", "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore "),
-    entry_of<&Userbase::player_potions, Shown>("Mm", "\n\nNew potions? "),
-    entry_of<&Userbase::player_lastplayed, Shown>(
-        "Nn", "\n\nWhen did player last play? (in form MM/DD/YY) "),
-    entry_of<&Userbase::player_exp, Shown>("Oo", "\n\nNew experience? "),
-    entry_of<&Userbase::player_bank, Shown>("Pp", "\n\nNew gold in bank? "),
-    entry_of<&Userbase::player_hands, Shown>("Qq", "\n\nNew gold in hands? "),
-    entry_of<&Userbase::player_base, Shown>("Rr", "\n\nDoes player have a base? <0> No <1> Yes "),
-    entry_of<&Userbase::player_baseatt, Shown>("Ss", "\n\nBase's new attack strength? "),
-    entry_of<&Userbase::player_basedef, Shown>("Tt", "\n\nBase's new defense strength? "),
+// The readings of the fields that a line cannot show as they are stored.
+
+void show_name(Console& console, const Shown& s) {
+    const auto& name = s.record.player[*s.counter];
+    if (name[0] == '\0')
+        console.printf("<1> Player Name: Deleted Player");
+    else
+        console.printf("<1> Player Name: %s", field_cstr(name).c_str());
+}
+
+void show_status(Console& console, const Shown& s) {
+    console.printf("<3> Player Status: %s",
+                   s.record.player_status[*s.counter] == 0 ? "Dead" : "Alive");
+}
+
+void show_gender(Console& console, const Shown& s) {
+    console.printf("<B> Gender: %s", s.record.player_gender[*s.counter] == 0 ? "Male" : "Female");
+}
+
+void show_room(Console& console, const Shown& s) {
+    const int16_t room = s.record.player_room[*s.counter];
+    const char* word = room == 0   ? "No"
+                       : room == 1 ? "Pallet"
+                       : room == 2 ? "Normal Room"
+                                   : "Honeymoon Suite";
+    console.printf("<K> Room in Inn: %s\n", word);
+}
+
+void show_base(Console& console, const Shown& s) {
+    console.printf("<R> Does player have a base?: %s\n",
+                   s.record.player_base[*s.counter] == 0 ? "No" : "Yes");
+}
+
+// How an item that a number picks from a table of names reads: "none" for
+// -1 where the item may be missing, its name, or its number when it names
+// no entry.
+struct NamedItem {
+    bool may_be_none;
+    FormatFor<> none;
+    FormatFor<const char*> named;
+    FormatFor<short> unknown;
 };
+
+// Armour, weapon and class numbers come from the file or from an entry
+// unchecked; a number outside its table is shown as such, never looked up.
+template <std::size_t Entries, std::size_t Size>
+void print_named(Console& console, const NamedItem& item, const char (&names)[Entries][Size],
+                 int16_t number) {
+    if (number == -1 && item.may_be_none)
+        console.printf(item.none);
+    else if (number >= 0 && number < static_cast<int>(Entries))
+        console.printf(item.named, field_cstr(names[number]).c_str());
+    else
+        console.printf(item.unknown, number);
+}
+
+void show_armour(Console& console, const Shown& s) {
+    constexpr NamedItem item{true, "<5> Armour: None", "<5> Armour: %s",
+                             "<5> Armour: (no armour %d)"};
+    print_named(console, item, s.tables.armour.name, s.record.player_armour_no[*s.counter]);
+}
+
+void show_weapon(Console& console, const Shown& s) {
+    constexpr NamedItem item{true, "<6> Weapon: None\n", "<6> Weapon: %s\n",
+                             "<6> Weapon: (no weapon %d)\n"};
+    print_named(console, item, s.tables.weapon.name, s.record.player_weapon_no[*s.counter]);
+}
+
+void show_class(Console& console, const Shown& s) {
+    constexpr NamedItem item{false, "", "<J> Class: %s", "<J> Class: (no class %d)"};
+    print_named(console, item, s.tables.clas.name, s.record.player_class[*s.counter]);
+}
+
+// The right item of a two-column row begins in column 40 of the cursor's
+// row, whatever the left item's length: a longer left item is overwritten.
+constexpr int right = 40;
+
+// The slot's fields in the order of the screen, two to a row where the
+// second begins in the right column; letters act in both cases. R sets the
+// base flag here: '-' is the key that leaves.
+constexpr Field<Shown> fields[] = {
+    shown_by<&Userbase::player, Shown>("1", show_name, "\n\nNew name? "),
+    in_column(right, field_of<&Userbase::player_handle, Shown>("2", "<2> Player Handle: %s\n",
+                                                               "\n\nNew handle? ")),
+    shown_by<&Userbase::player_status, Shown>(
+        "3", show_status, "\n\nShould player be dead <0> or alive <anything else> ? "),
+    in_column(right, field_of<&Userbase::player_fights, Shown>("4", "<4> Player's Fights: %d\n",
+                                                               "\n\nNew fights? ")),
+    shown_by<&Userbase::player_armour_no, Shown>("5", show_armour, "\nNew armour? ", list_armours),
+    in_column(right, shown_by<&Userbase::player_weapon_no, Shown>("6", show_weapon,
+                                                                  "\nNew weapon? ", list_weapons)),
+    field_of<&Userbase::player_hp, Shown>("7", "HP: <7> %d", "\n\nNew HP? "),
+    field_of<&Userbase::player_maxhp, Shown>("8", " of <8> %d", "\n\nNew max HP? "),
+    in_column(right, field_of<&Userbase::player_mp, Shown>("9", "MP: <9> %d", "\n\nNew MP? ")),
+    field_of<&Userbase::player_maxmp, Shown>("Aa", " of <A> %d\n", "\n\nNew max MP? "),
+    shown_by<&Userbase::player_gender, Shown>(
+        "Bb", show_gender, "\n\nIs player male <0> or female <anything else> ? "),
+    in_column(right,
+              level_of<&Userbase::player_level, Shown>("Cc", "<C> Level: %d\n", "\n\nNew level? ")),
+    field_of<&Userbase::player_att, Shown>("Dd", "<D> Strength: %d", "\n\nNew strength? "),
+    in_column(right, field_of<&Userbase::player_def, Shown>("Ee", "<E> Defense: %d\n",
+                                                            "\n\nNew defense? ")),
+    shown_by<&Userbase::player_class, Shown>("Jj", show_class, "\n\nNew class number? ",
+                                             list_classes),
+    in_column(right,
+              shown_by<&Userbase::player_room, Shown>("Kk", show_room, "Which one? ", list_rooms)),
+    field_of<&Userbase::player_drank, Shown>(
+        "Ll", "<L> How much player drank at inn: %d",
+        "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore "),
+    in_column(right, field_of<&Userbase::player_potions, Shown>("Mm", "<M> Potions: %d\n",
+                                                                "\n\nNew potions? ")),
+    field_of<&Userbase::player_lastplayed, Shown>(
+        "Nn", "<N> When Last Played: %s", "\n\nWhen did player last play? (in form MM/DD/YY) "),
+    in_column(right, field_of<&Userbase::player_exp, Shown>("Oo", "<O> Experience: %lu\n",
+                                                            "\n\nNew experience? ")),
+    field_of<&Userbase::player_bank, Shown>("Pp", "<P> Gold in Bank: %lu",
+                                            "\n\nNew gold in bank? "),
+    in_column(right, field_of<&Userbase::player_hands, Shown>("Qq", "<Q> Gold in Hands: %lu\n",
+                                                              "\n\nNew gold in hands? ")),
+    shown_by<&Userbase::player_base, Shown>("Rr", show_base,
+                                            "\n\nDoes player have a base? <0> No <1> Yes "),
+    field_of<&Userbase::player_baseatt, Shown>("Ss", "<S> Base's Attack Strength: %d",
+                                               "\n\nBase's new attack strength? "),
+    in_column(right,
+              field_of<&Userbase::player_basedef, Shown>("Tt", "<T> Base's Defense Strength: %d\n",
+                                                         "\n\nBase's new defense strength? ")),
+};
+
+void draw_screen(Console& console, const Shown& shown) {
+    console.printf("Player Editor\n\n");
+    console.printf("Current Player Number: %d\n\n", *shown.counter);
+    print_fields<Shown>(console, fields, shown);
+    console.printf("<*> Delete this player!\n\n");
+    console.printf("< or > to increase/decrease player number\n\n");
+    console.printf("<-> Back to Main Menu\n\n");
+    console.printf("What would you like to do? ");
+}
 
 // A code page 437 letter in lower case: ASCII, and the accented capitals
 // of the code page's upper half that have a small letter there.
@@ -119,15 +224,6 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
     std::vector<KeyBinding> keys;
     add_field_keys<Shown>(keys, console, fields, shown);
 
-    // Levels are stored counting from 0: the level entered, minus one.
-    const auto enter_level = [&] {
-        console.printf("\n\nNew level? ");
-        if (const auto level = number_entry_int16(console))
-            userbase.player_level[counter] = static_cast<int16_t>(*level - 1);
-        return EditorStep::redraw;
-    };
-    keys.push_back({'C', enter_level});
-    keys.push_back({'c', enter_level});
     // Deleting empties the name's first byte only: the slot keeps its values.
     keys.push_back({'*', [&] {
                         console.printf("\n\nDelete this player? ");
@@ -162,7 +258,7 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
     run_editor(
         console,
         [&] {
-            draw_player_screen(console, userbase, tables, counter);
+            draw_screen(console, shown);
             if (notice.empty()) return;
             replace_prompt_row(console, notice);
             notice.clear();

@@ -4,7 +4,18 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "setup/player_screen.h"
+#include "data/armour.h"
+#include "data/clas.h"
+#include "data/userbase.h"
+#include "data/weapon.h"
+
+// What the player editor looks names up in: a player's armour, weapon and
+// class are numbers into these.
+struct PlayerTables {
+    const Armour& armour;
+    const Weapon& weapon;
+    const Clas& clas;
+};
 
 // Runs the editor on slot counter until '-', and leaves counter on the slot
 // last shown. The tables give the names of the armours, weapons and classes
