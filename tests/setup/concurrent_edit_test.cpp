@@ -20,16 +20,11 @@
 #include "console/scripted_console.h"
 #include "tests/setup/real_run.h"
 #include "tests/support/call_faults.h"
+#include "tests/support/file_offsets.h"
 
 using namespace real_run;
 
 namespace {
-
-constexpr std::size_t player_name = 10502;   // char[250][36]
-constexpr std::size_t player_hands = 32502;  // uint32[250]
-constexpr std::size_t name_width = 36;
-constexpr std::size_t player_startatt = 5502;  // int16[250]
-constexpr std::size_t player_att = 6002;       // int16[250]
 
 // The player editor on slot 0, its gold in hand set to 777, back at the menu.
 void set_gold_of_player_0(const TmuxSession& tmux) {
@@ -52,8 +47,8 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
 
     // Meanwhile the game renames player 1 and gives player 0 other gold.
     Bytes written = read_file(dir / "users.dat");
-    put_text(written, player_name + name_width, "Newcomer");
-    put_u32(written, player_hands, 5);
+    put_text(written, users_at::player + users_at::name_width, "Newcomer");
+    put_u32(written, users_at::player_hands, 5);
     write_file(dir / "users.dat", written);
 
     tmux.send_text("Q");
@@ -63,7 +58,7 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
               "embsetup: users.dat: saved (1 field changed); changed by another program while "
               "open; merged, keeping your edits (1 of its changes overwritten)\n");
     Bytes expected = written;
-    put_u32(expected, player_hands, 777);
+    put_u32(expected, users_at::player_hands, 777);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -79,7 +74,7 @@ TEST(ConcurrentEdit, WithoutAnotherWriterTheFileIsTheSessionsImage) {
     EXPECT_EQ(tmux.exit_status(), 0);
     EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed)\n");
     Bytes expected = before;
-    put_u32(expected, player_hands, 777);
+    put_u32(expected, users_at::player_hands, 777);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -103,7 +98,7 @@ const std::string gold_555_and_quit = "PQ555\r-Q";
 // users.dat with player 1's gold in hand set to gold.
 void game_sets_gold_of_player_1(const fs::path& users, std::uint32_t gold) {
     Bytes bytes = read_file(users);
-    put_u32(bytes, player_hands + 4, gold);
+    put_u32(bytes, users_at::player_hands + 4, gold);
     write_file(users, bytes);
 }
 
@@ -157,8 +152,8 @@ TEST(ConcurrentEdit, ARetryMergesTheOperatorsEditsOntoTheFileAsItIsThen) {
               std::vector<std::string>{"users.dat: saved (1 field changed); changed by another "
                                        "program while open; merged, keeping your edits"});
     Bytes expected = before;
-    put_u32(expected, player_hands, 555);
-    put_u32(expected, player_hands + 4, 888);
+    put_u32(expected, users_at::player_hands, 555);
+    put_u32(expected, users_at::player_hands + 4, 888);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -169,7 +164,7 @@ TEST(ConcurrentEdit, AFileEmptiedMeanwhileKeepsTheSessionsBytesAndSaysSo) {
     GameDir dir;
     write_game(dir.path());
     Bytes users(session::users_size, 0);
-    put_text(users, player_name + name_width, "Bob");
+    put_text(users, users_at::player + users_at::name_width, "Bob");
     write_file(dir / "users.dat", users);
     OperatorAndGame console(gold_555_and_quit);
     bool emptied = false;
@@ -185,7 +180,7 @@ TEST(ConcurrentEdit, AFileEmptiedMeanwhileKeepsTheSessionsBytesAndSaysSo) {
               std::vector<std::string>{"users.dat: saved (2 fields changed, grown from 0 to 36002 "
                                        "bytes); cut short to 0 bytes by another program while "
                                        "open; the rest was saved from memory"});
-    put_u32(users, player_hands, 555);
+    put_u32(users, users_at::player_hands, 555);
     EXPECT_EQ(read_file(dir / "users.dat"), users);
 }
 
@@ -267,8 +262,8 @@ TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
               "embsetup: users.dat: saved (1 field changed); changed by another program while "
               "open; merged, keeping your edits\n");
     Bytes expected = before;
-    put_text(expected, player_name, "Alice");
-    put_u32(expected, player_hands, 555);
+    put_text(expected, users_at::player, "Alice");
+    put_u32(expected, users_at::player_hands, 555);
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -280,8 +275,8 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
     GameDir dir;
     write_game(dir.path());
     Bytes users(session::users_size, 0);
-    put_i16(users, player_att, 10);
-    put_i16(users, player_startatt, 3);
+    put_i16(users, users_at::player_att, 10);
+    put_i16(users, users_at::player_startatt, 3);
     write_file(dir / "users.dat", users);
     // The second open of users.dat after the lock is the save's.
     GameDir traced;
@@ -306,9 +301,9 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
     EXPECT_EQ(update_run.exit_status, 0) << update_run.err;
     EXPECT_EQ(setup.exit_status, 0) << setup.err;
     Bytes expected = users;
-    put_i16(expected, player_att, 13);
-    put_i16(expected, player_startatt, 0);
-    put_text(expected, player_name, "Alice");
+    put_i16(expected, users_at::player_att, 13);
+    put_i16(expected, users_at::player_startatt, 0);
+    put_text(expected, users_at::player, "Alice");
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 

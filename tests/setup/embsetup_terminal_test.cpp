@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/setup/session.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux.h"
 
@@ -27,9 +28,6 @@ struct Embsetup {
         EXPECT_TRUE(pane.wait_for_row(menu_prompt_row, "What will you do?")) << pane.dump();
     }
 };
-
-// users.dat: player_att int16[250] at 6002.
-constexpr std::size_t player_att_offset = 6002;
 
 // Every game file with bytes of its own.
 void write_fixtures(const GameDir& dir) {
@@ -188,7 +186,7 @@ TEST(EmbsetupTerminal, AnEntryStaysInSightWhenTheTerminalShrinks) {
     ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
     EXPECT_EQ(pane.exit_status(), 0);
     EXPECT_EQ(read_file(dir / "users.dat"),
-              with_bytes(Bytes(users_size, 0), player_att_offset, le16(12)));
+              with_bytes(Bytes(users_size, 0), users_at::player_att, le16(12)));
 }
 
 const std::string start_with =

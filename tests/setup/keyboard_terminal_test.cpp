@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/setup/session.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux.h"
 
@@ -29,13 +30,6 @@ constexpr int monster_level_row = 3;
 constexpr int monster_number_row = 4;
 constexpr int monster_hitpoints_row = 8;
 constexpr int monster_entry_row = 16;
-
-// armour.dat: name char[20][30] at 0, def int16[20] at 600, price uint32[20] at 640.
-constexpr std::size_t armour_name_size = 30;
-constexpr std::size_t armour_def_offset = 600;
-constexpr std::size_t armour_price_offset = 640;
-// monsters.dat: hp int16[10][15] at 3000, monster (L, n) at 3000 + (15 * L + n) * 2.
-constexpr std::size_t monster_hp_offset = 3000;
 
 const char* const terminal_types[] = {"screen", "tmux-256color", "xterm-256color"};
 
@@ -294,11 +288,11 @@ TEST_P(KeyboardTerminal, KeypadTypesItsCharacters) {
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
     armour = with_bytes(armour, 0, text0("Mark2"));
-    armour = with_bytes(armour, armour_def_offset, le16(-42));
-    armour = with_bytes(armour, armour_price_offset, le32(1234567890));
+    armour = with_bytes(armour, armour_at::def, le16(-42));
+    armour = with_bytes(armour, armour_at::price, le32(1234567890));
     Bytes& monsters = fixture_bytes(expected, "monsters.dat");
     const std::size_t level = 1, number = 2;  // shown as level 2, monster 3
-    monsters = with_bytes(monsters, monster_hp_offset + (15 * level + number) * 2, le16(99));
+    monsters = with_bytes(monsters, monsters_at::hp + (15 * level + number) * 2, le16(99));
     embsetup.quit_and_expect(expected, {"monsters.dat: saved (1 field changed)",
                                         "armour.dat: saved (3 fields changed)"});
 }
@@ -356,7 +350,7 @@ TEST_P(KeyboardTerminal, PasteIsTypedOnlyInEntries) {
 
     // Armour 1: a paste longer than the name's 29 characters is cut there.
     const std::string long_text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
-    const std::string kept = long_text.substr(0, armour_name_size - 1);
+    const std::string kept = long_text.substr(0, armour_at::name_width - 1);
     pane.send_text(">");
     ASSERT_TRUE(pane.wait_for_row(armour_number_row, "Current Armour Number: 1")) << pane.dump();
     pane.send_text("1");
@@ -371,8 +365,8 @@ TEST_P(KeyboardTerminal, PasteIsTypedOnlyInEntries) {
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
     armour = with_bytes(armour, 0, text0("ChainMails"));
-    armour = with_bytes(armour, armour_def_offset, le16(15));
-    armour = with_bytes(armour, armour_name_size, text0(kept));
+    armour = with_bytes(armour, armour_at::def, le16(15));
+    armour = with_bytes(armour, armour_at::name_width, text0(kept));
     embsetup.quit_and_expect(expected, {"armour.dat: saved (3 fields changed)"});
 }
 
@@ -386,9 +380,9 @@ TEST_P(KeyboardTerminal, EscapeLeavesTheFieldAsItWas) {
 
     const std::vector<std::string> editor = open_armour_editor(pane);
     EXPECT_EQ(pane.row(armour_defense_row),
-              "<2> Armour Defense: " + std::to_string(get_i16(armour, armour_def_offset)));
+              "<2> Armour Defense: " + std::to_string(get_i16(armour, armour_at::def)));
     EXPECT_EQ(pane.row(armour_price_row),
-              "<3> Armour Price: " + std::to_string(get_u32(armour, armour_price_offset)));
+              "<3> Armour Price: " + std::to_string(get_u32(armour, armour_at::price)));
 
     const struct {
         const char* key;

@@ -14,6 +14,7 @@
 
 #include "console/scripted_console.h"
 #include "setup/program.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 #include "tests/support/record_image.h"
@@ -23,9 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t name_offset = 10502;
-constexpr std::size_t handle_offset = 19502;
-constexpr std::size_t name_width = 36;
 constexpr int prompt_row = 14;  // the main menu's "What will you do? "
 
 const char* const question = "Do you wish to reset the player base of Embrith? ";
@@ -34,8 +32,9 @@ const char* const question = "Do you wish to reset the player base of Embrith? "
 Bytes populated_users() {
     Bytes users = patterned(users_size, 7);
     for (std::size_t s = 0; s < 250; ++s) {
-        put_text(users, name_offset + name_width * s, "Player " + std::to_string(s));
-        put_text(users, handle_offset + name_width * s, "Handle " + std::to_string(s));
+        put_text(users, users_at::player + users_at::name_width * s, "Player " + std::to_string(s));
+        put_text(users, users_at::player_handle + users_at::name_width * s,
+                 "Handle " + std::to_string(s));
     }
     return users;
 }
@@ -118,7 +117,7 @@ void put_data_files(const GameDir& dir) {
 }
 
 Bytes with_names_emptied(Bytes users) {
-    for (std::size_t s = 0; s < 250; ++s) users.at(name_offset + name_width * s) = 0;
+    for (std::size_t s = 0; s < 250; ++s) users.at(users_at::player + users_at::name_width * s) = 0;
     return users;
 }
 

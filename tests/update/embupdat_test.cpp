@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t startatt_at = 5502;
-constexpr std::size_t att_at = 6002;
-constexpr std::size_t addatt_at = 6502;
-constexpr std::size_t names_at = 10502;
 
 const std::string success_output = "\n\nPlease wait... Processing...\nUpdate is finished!\n";
 const std::string failure_output = "\n\nPlease wait... Processing...\n";
@@ -46,19 +42,21 @@ Bytes users_fixture(std::size_t size = users_size) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
     for (int s = 0; s < 250; ++s) {
         const std::size_t at = 2 * static_cast<std::size_t>(s);
-        if (startatt_at + at + 2 <= size) put_i16(bytes, startatt_at + at, 0);
-        if (att_at + at + 2 <= size)
-            put_i16(bytes, att_at + at, static_cast<std::int16_t>(s * 3 - 400));
-        if (addatt_at + at + 2 <= size) put_i16(bytes, addatt_at + at, 0);
+        if (users_at::player_startatt + at + 2 <= size)
+            put_i16(bytes, users_at::player_startatt + at, 0);
+        if (users_at::player_att + at + 2 <= size)
+            put_i16(bytes, users_at::player_att + at, static_cast<std::int16_t>(s * 3 - 400));
+        if (users_at::player_addatt + at + 2 <= size)
+            put_i16(bytes, users_at::player_addatt + at, 0);
     }
     if (size < users_size) return bytes;
     for (const SlotCase& c : slot_cases) {
         const std::size_t at = 2 * static_cast<std::size_t>(c.slot);
-        put_i16(bytes, att_at + at, c.att);
-        put_i16(bytes, startatt_at + at, c.startatt);
-        put_i16(bytes, addatt_at + at, c.addatt);
+        put_i16(bytes, users_at::player_att + at, c.att);
+        put_i16(bytes, users_at::player_startatt + at, c.startatt);
+        put_i16(bytes, users_at::player_addatt + at, c.addatt);
     }
-    bytes[names_at + 36 * 12] = 0;  // slot 12 is a deleted player
+    bytes[users_at::player + 36 * 12] = 0;  // slot 12 is a deleted player
     return bytes;
 }
 
@@ -67,11 +65,11 @@ Bytes after_one_pass(const Bytes& before) {
     Bytes after = before;
     for (int s = 0; s < 250; ++s) {
         const std::size_t at = 2 * static_cast<std::size_t>(s);
-        put_i16(after, startatt_at + at, 0);
-        put_i16(after, addatt_at + at, 0);
+        put_i16(after, users_at::player_startatt + at, 0);
+        put_i16(after, users_at::player_addatt + at, 0);
     }
     for (const SlotCase& c : slot_cases)
-        put_i16(after, att_at + 2 * static_cast<std::size_t>(c.slot), c.att_after);
+        put_i16(after, users_at::player_att + 2 * static_cast<std::size_t>(c.slot), c.att_after);
     return after;
 }
 
@@ -125,9 +123,9 @@ TEST(Embupdat, FoldsTheAmountsOfEverySlotAndKeepsEveryOtherByte) {
     for (const SlotCase& c : slot_cases) {
         SCOPED_TRACE(c.label);
         const std::size_t at = 2 * static_cast<std::size_t>(c.slot);
-        EXPECT_EQ(get_i16(after, att_at + at), c.att_after);
-        EXPECT_EQ(get_i16(after, startatt_at + at), 0);
-        EXPECT_EQ(get_i16(after, addatt_at + at), 0);
+        EXPECT_EQ(get_i16(after, users_at::player_att + at), c.att_after);
+        EXPECT_EQ(get_i16(after, users_at::player_startatt + at), 0);
+        EXPECT_EQ(get_i16(after, users_at::player_addatt + at), 0);
     }
     // Outside the three fields not one byte changed: the names, the defense
     // fields (there is no defense pass) and everything else.
@@ -154,23 +152,25 @@ TEST(Embupdat, CreatesAZeroUsersDatInAnEmptyDirectory) {
 // A short file: what lies beyond its end is 0 in the pass, and the file grows.
 TEST(Embupdat, GrowsAShortFileToTheRecordsSize) {
     GameDir dir;
-    const std::size_t size = att_at + 100;  // slots 0..49 of player_att
+    const std::size_t size = users_at::player_att + 100;  // slots 0..49 of player_att
     Bytes before = users_fixture(size);
-    put_i16(before, att_at, 10);
-    put_i16(before, startatt_at, 3);
-    put_i16(before, startatt_at + 2 * 249, 4);  // its player_att lies beyond the end
+    put_i16(before, users_at::player_att, 10);
+    put_i16(before, users_at::player_startatt, 3);
+    put_i16(before, users_at::player_startatt + 2 * 249, 4);  // its player_att lies beyond the end
     write_file(dir / "users.dat", before);
     expect_success(run_embupdat(dir));
 
     const Bytes after = read_file(dir / "users.dat");
     ASSERT_EQ(after.size(), users_size);
-    EXPECT_TRUE(std::equal(before.begin(), before.begin() + startatt_at, after.begin()));
-    EXPECT_EQ(get_i16(after, att_at), 13);
-    EXPECT_EQ(get_i16(after, att_at + 2), get_i16(before, att_at + 2));
-    EXPECT_EQ(get_i16(after, att_at + 2 * 249), 4);
-    for (int s = 0; s < 250; ++s) EXPECT_EQ(get_i16(after, startatt_at + 2 * s), 0) << s;
-    Bytes rest(after.begin() + addatt_at, after.end());
-    EXPECT_EQ(rest, Bytes(users_size - addatt_at, 0));
+    EXPECT_TRUE(
+        std::equal(before.begin(), before.begin() + users_at::player_startatt, after.begin()));
+    EXPECT_EQ(get_i16(after, users_at::player_att), 13);
+    EXPECT_EQ(get_i16(after, users_at::player_att + 2), get_i16(before, users_at::player_att + 2));
+    EXPECT_EQ(get_i16(after, users_at::player_att + 2 * 249), 4);
+    for (int s = 0; s < 250; ++s)
+        EXPECT_EQ(get_i16(after, users_at::player_startatt + 2 * s), 0) << s;
+    Bytes rest(after.begin() + users_at::player_addatt, after.end());
+    EXPECT_EQ(rest, Bytes(users_size - users_at::player_addatt, 0));
 }
 
 TEST(Embupdat, KeepsTheTailOfALongFile) {
