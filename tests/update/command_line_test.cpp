@@ -202,7 +202,6 @@ TEST(CommandLine, Embupdat) {
 }
 
 TEST(CommandLine, Embsetup) {
-    if (!fs::exists(built_program("embsetup"))) GTEST_SKIP() << "embsetup is not built";
     check_program("embsetup");
     check_help_text("embsetup");
     check_write_errors("embsetup");
