@@ -82,21 +82,21 @@ std::optional<OptionValue> directory_option(int argc, const char* const* argv, i
 }
 
 // The names as "a, b or c".
-template <std::size_t N>
-std::string choices(const std::array<const char*, N>& names) {
+template <typename Enum, std::size_t N>
+std::string choices(const std::array<Named<Enum>, N>& names) {
     std::string text;
     for (std::size_t i = 0; i < N; ++i) {
         if (i > 0) text += i + 1 == N ? " or " : ", ";
-        text += names[i];
+        text += names[i].name;
     }
     return text;
 }
 
-// The enum value that a name stands for, by its place among the names.
+// The choice that a name stands for.
 template <typename Enum, std::size_t N>
-std::optional<Enum> named(const std::array<const char*, N>& names, const char* name) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (std::strcmp(names[i], name) == 0) return static_cast<Enum>(i);
+std::optional<Enum> named(const std::array<Named<Enum>, N>& names, const char* name) {
+    for (const Named<Enum>& choice : names)
+        if (std::strcmp(choice.name, name) == 0) return choice.value;
     return std::nullopt;
 }
 
@@ -104,12 +104,12 @@ std::optional<Enum> named(const std::array<const char*, N>& names, const char* n
 // error when it is missing, unknown or given a second time.
 template <typename Enum, std::size_t N>
 std::optional<std::string> take_choice(const char* option, const char* what,
-                                       const std::array<const char*, N>& names,
+                                       const std::array<Named<Enum>, N>& names,
                                        const OptionValue& given, std::optional<Enum>& choice) {
     const std::string known = " (" + choices(names) + ")";
     if (choice) return std::string("option '") + option + "' is given twice";
     if (!given.value) return std::string("option '") + option + "' needs a " + what + known;
-    choice = named<Enum>(names, given.value);
+    choice = named(names, given.value);
     if (!choice) return std::string("unknown ") + what + " '" + given.value + "'" + known;
     return std::nullopt;
 }
@@ -150,11 +150,11 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             else
                 error = "option '-C' needs a directory";
         } else if (program.lists && (given = option_value("--list", argc, argv, i)).matched) {
-            error = take_choice("--list", "table", list_table_names, given, list);
+            error = take_choice("--list", "table", list_tables, given, list);
         } else if (program.lists && (given = option_value("--import", argc, argv, i)).matched) {
-            error = take_choice("--import", "table", list_table_names, given, import);
+            error = take_choice("--import", "table", list_tables, given, import);
         } else if (program.lists && (given = option_value("--format", argc, argv, i)).matched) {
-            error = take_choice("--format", "format", list_format_names, given, format);
+            error = take_choice("--format", "format", list_formats, given, format);
         } else if (program.lists && std::strcmp(argument, "--dry-run") == 0) {
             dry_run = true;
         } else if (program.lists && (argument[0] != '-' || std::strcmp(argument, "-") == 0)) {

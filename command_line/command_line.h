@@ -8,15 +8,40 @@
 #include <optional>
 #include <string>
 
+// A choice of an option and its name on the command line.
+template <typename Enum>
+struct Named {
+    Enum value;
+    const char* name;
+};
+
+// The name of a choice among names; "" for none.
+template <typename Enum, std::size_t N>
+constexpr const char* name_of(const std::array<Named<Enum>, N>& names, Enum value) {
+    for (const Named<Enum>& named : names)
+        if (named.value == value) return named.name;
+    return "";
+}
+
 // The tables that embsetup --list prints and --import reads, one for each
 // of its editors, and the world: all seven in one JSON document.
 enum class ListTable { players, monsters, weapons, armours, classes, bar, options, world };
-// Their names on the command line, in the order of the enum.
-inline constexpr std::array<const char*, 8> list_table_names = {
-    "players", "monsters", "weapons", "armours", "classes", "bar", "options", "world"};
+inline constexpr std::array<Named<ListTable>, 8> list_tables = {{
+    {ListTable::players, "players"},
+    {ListTable::monsters, "monsters"},
+    {ListTable::weapons, "weapons"},
+    {ListTable::armours, "armours"},
+    {ListTable::classes, "classes"},
+    {ListTable::bar, "bar"},
+    {ListTable::options, "options"},
+    {ListTable::world, "world"},
+}};
 
 enum class ListFormat { tsv, json };
-inline constexpr std::array<const char*, 2> list_format_names = {"tsv", "json"};
+inline constexpr std::array<Named<ListFormat>, 2> list_formats = {{
+    {ListFormat::tsv, "tsv"},
+    {ListFormat::json, "json"},
+}};
 
 // embsetup --list TABLE [--format=FORMAT]
 struct ListRequest {

@@ -368,9 +368,8 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
         const std::size_t at_object = object;
         object += objects_in(member.value());
         order_base += 1'000'000;
-        const auto named = std::ranges::find_if(world_tables, [&](ListTable t) {
-            return member.key() == list_table_names[static_cast<std::size_t>(t)];
-        });
+        const auto named = std::ranges::find_if(
+            world_tables, [&](ListTable t) { return member.key() == name_of(list_tables, t); });
         if (named == std::end(world_tables)) {
             parsed.problems.push_back(
                 {order_base, prefix + printable(member.key()) + ": unknown table"});

@@ -89,7 +89,7 @@ Table unnamed_table_of(ListTable table, Records& records) {
 
 Table table_of(ListTable table, Records& records) {
     Table named = unnamed_table_of(table, records);
-    named.name = list_table_names[static_cast<std::size_t>(table)];
+    named.name = name_of(list_tables, table);
     return named;
 }
 
