@@ -95,8 +95,7 @@ TEST_P(TableEditorTest, ScreenOfEntryZero) {
     console.push_end_of_input();
     run_program(console);
 
-    for (std::size_t row = 0; row < e.screen.size(); ++row)
-        EXPECT_EQ(console.row(static_cast<int>(row) + 1), e.screen[row]) << "row " << row + 1;
+    expect_screen(console, e.screen);
     EXPECT_EQ(console.row(10), "");
     // The cursor waits right behind the prompt, blank included.
     EXPECT_EQ(console.screen().cursor_y(), 8);

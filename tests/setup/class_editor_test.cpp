@@ -56,8 +56,7 @@ TEST(ClassEditor, ScreenOfClassZero) {
         "What would you like to do?",
         "",
     };
-    for (std::size_t row = 0; row < screen.size(); ++row)
-        EXPECT_EQ(console.row(static_cast<int>(row) + 1), screen[row]) << "row " << row + 1;
+    expect_screen(console, screen);
     EXPECT_EQ(console.screen().cursor_y(), 14);
     EXPECT_EQ(console.screen().cursor_x(), 27);
 }

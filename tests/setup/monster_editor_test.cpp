@@ -73,8 +73,7 @@ TEST(MonsterEditor, ScreenOfLevelOneMonsterOne) {
         "What would you like to do?",
         "",
     };
-    for (std::size_t row = 0; row < screen.size(); ++row)
-        EXPECT_EQ(console.row(static_cast<int>(row) + 1), screen[row]) << "row " << row + 1;
+    expect_screen(console, screen);
     EXPECT_EQ(console.screen().cursor_y(), 13);
     EXPECT_EQ(console.screen().cursor_x(), 27);
 }

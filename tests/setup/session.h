@@ -70,6 +70,13 @@ struct FieldCase {
     Bytes bytes;         // the value's bytes there after the session; none: no change
 };
 
+// The console's rows from the top, one by one, as rows gives them; each
+// row that differs is named.
+inline void expect_screen(const ScriptedConsole& console, const std::vector<std::string>& rows) {
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(console.row(static_cast<int>(row) + 1), rows[row]) << "row " << row + 1;
+}
+
 // A row as ScriptedConsole::row gives it: without trailing blanks.
 inline std::string trimmed(std::string row) {
     row.erase(row.find_last_not_of(' ') + 1);
