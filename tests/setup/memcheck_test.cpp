@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/setup/sanitizer.h"
@@ -16,6 +17,10 @@ using ::testing::HasSubstr;
 TEST(Memcheck, SessionThroughEveryEditorAndTheResetHasNoErrorAndNoDefiniteLeak) {
     if (built_with_address_sanitizer)
         GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
+    // Debian has valgrind on some architectures only; the package build
+    // depends on it where there is one.
+    if (!std::filesystem::exists("/usr/bin/valgrind"))
+        GTEST_SKIP() << "valgrind is not installed (scripts/install-deps installs it)";
     GameDir dir;
     write_file(dir / "message.7", {'m'});
     write_file(dir / "news.dat", {'n'});
