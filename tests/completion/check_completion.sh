@@ -13,10 +13,9 @@ if [ ! -r "$loader" ]; then
 fi
 embsetup=embsetup
 if [ $# -eq 2 ]; then
-  embsetup=$1
+  embsetup=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
   # The loader looks in the user's folder first, then in XDG_DATA_DIRS.
   user_dir=$(mktemp -d)
-  trap 'rm -rf "$user_dir"' EXIT
   ln -s "$(cd "$2" && pwd)" "$user_dir/completions"
   export BASH_COMPLETION_USER_DIR=$user_dir XDG_DATA_DIRS=$user_dir/none
 elif [ $# -ne 0 ]; then
@@ -35,16 +34,31 @@ cases=(
   "embsetup --list |$(sorted $tables)"
   "embsetup --list m|monsters"
   "embsetup --list=a|armours"
+  "embsetup --import w|weapons world"
   "embsetup --format |json tsv"
   "embsetup --format=j|json"
-  "embsetup --list bar --|--format= --help --list --version"
+  "embsetup --list bar --|$(sorted --directory= --dry-run --format= --help --import --list --version)"
   "embsetup --h|--help"
-  "embupdat --|--help --version"
+  "embsetup -C |game"
+  "embsetup --directory=g|game"
+  "embsetup --import bar |game notes.txt"
+  "embupdat --|$(sorted --directory= --help --version)"
+  "embupdat -C |game"
 )
+
+# A folder of one directory and one file, for -C and --import's FILE.
+here=$(mktemp -d)
+trap 'rm -rf "$here" ${user_dir:+"$user_dir"}' EXIT
+mkdir "$here/game"
+touch "$here/notes.txt"
+cd "$here"
 
 bash --norc --noprofile -s "${cases[@]}" <<'SHELL'
 set -u
 . /usr/share/bash-completion/bash_completion
+# The functions are called here as bash would call them, but outside a
+# completion, where compopt refuses to work: what it sets is not checked.
+compopt() { :; }
 status=0
 for case in "$@"; do
   line=${case%%|*} expected=${case#*|}
