@@ -275,6 +275,7 @@ IMPORT_SEEDS = {
         MONSTERS, 0, "level\tmonster\thp\n11\t1\t70000\n1\t1\tx\n"),
     "bar_json_rejected": import_input(
         BAR | JSON, 3, '[{"line": 0, "text": "a\\tb"}, {"line": 0}]'),
+    "bar_json_number_overflow": import_input(BAR | JSON, 0, '[{"line": 1, "pl": 1e999}]'),
 }
 
 

@@ -343,8 +343,9 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
     Json document;
     try {
         document = parse_json_document(input, repeated);
-    } catch (const Json::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+    } catch (const Json::exception& error) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: ...",
+        // or a number too large for any type ("out_of_range.406").
         std::string reason = error.what();
         if (const std::size_t end = reason.find("] "); end != std::string::npos)
             reason.erase(0, end + 2);

@@ -318,6 +318,8 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
          "-: bar: not an array of rows\n"
          "-: options: row 0: pcboard: 70000 is out of range (-32768 to 32767)\n"},
         {"world", "json", "[]", "-: not an object of tables\n"},
+        // A number past every type the parser has is refused, not a crash.
+        {"bar", "json", R"([{"line": 1, "pl": 1e999}])", "-: number overflow parsing '1e999'\n"},
         // A name from the input reaches the terminal with no control in it.
         {"bar", "tsv", "line\t\x1b[2Jx\u009b1m\n", "-:1: \\x1B[2Jx\\u009B1m: unknown column\n"},
         {"world", "json", R"({"\u001b]0;title\u0007": []})",
