@@ -78,15 +78,15 @@ for case in "$@"; do
   command=${COMP_WORDS[0]}
   # Nothing is known of the command until the loader, bash's default
   # completion, has found its file.
-  if ! spec=$(complete -p "$command" 2>/dev/null); then
+  if ! registered=$(complete -p "$command" 2>/dev/null); then
     default=$(complete -p -D) default=${default#*-F } default=${default%% *}
     "$default" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    if ! spec=$(complete -p "$command" 2>/dev/null) || [[ $spec == *_minimal* ]]; then
+    if ! registered=$(complete -p "$command" 2>/dev/null) || [[ $registered == *_minimal* ]]; then
       echo "FAIL: the loader found no completion of $command" >&2
       exit 1
     fi
   fi
-  function=${spec#*-F } function=${function%% *}
+  function=${registered#*-F } function=${function%% *}
   COMPREPLY=()
   "$function" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//')
