@@ -55,16 +55,6 @@ bool flush_directory(int directory) {
     return fsync(directory) == 0 || errno == EINVAL;
 }
 
-bool flush_directory(const std::string& directory) {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = flush_directory(fd);
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return flushed;
-}
-
 // A directory held open for its flush, closed with the errno kept.
 class OpenDirectory {
   public:
@@ -203,7 +193,8 @@ WriteResult create_whole_file(const std::string& name, std::span<const std::byte
     } else {
         unlink(temporary.c_str());
     }
-    if (!flush_directory(directory_of(name)))
+    const OpenDirectory directory(directory_of(name));
+    if (directory.fd() < 0 || !flush_directory(directory.fd()))
         return failure(WriteOutcome::unconfirmed, "cannot flush its directory");
     return {WriteOutcome::written};
 }

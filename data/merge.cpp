@@ -59,3 +59,8 @@ std::size_t count_changed_fields(std::span<const std::byte> before,
     }
     return changed;
 }
+
+std::string cut_short_note(std::size_t disk_size) {
+    return "cut short to " + std::to_string(disk_size) +
+           " bytes by another program while open; the rest was saved from memory";
+}

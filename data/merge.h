@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "data/layout.h"
@@ -42,6 +43,10 @@ struct MergeResult {
 MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std::byte> session,
                          std::span<const std::byte> disk, std::span<const FieldArray> fields,
                          std::size_t loaded_length, std::span<const std::byte> ours = {});
+
+// The note of a save that found its file cut short to disk_size bytes by
+// another program, and wrote the rest from the session's copy.
+std::string cut_short_note(std::size_t disk_size);
 
 // How many fields of the record differ between before and after, bytes past
 // the end of either counting as zero bytes, as a load would leave them.

@@ -35,8 +35,7 @@ std::string merge_note(const MergeResult& merged, std::size_t disk_size) {
     }
     if (merged.cut_short) {
         if (!note.empty()) note += "; ";
-        note += "cut short to " + std::to_string(disk_size) +
-                " bytes by another program while open; the rest was saved from memory";
+        note += cut_short_note(disk_size);
     }
     return note;
 }

@@ -8,6 +8,7 @@
 
 #include "command_line/command_line.h"
 #include "data/directory_lock.h"
+#include "data/merge.h"
 #include "data/store.h"
 #include "update/update_pass.h"
 
@@ -44,8 +45,7 @@ std::vector<std::byte> updated(std::span<const std::byte> current,
         note = "changed by another program while open; updated as it is now";
     if (current.size() < std::min(loaded_length, loaded.size())) {
         if (!note.empty()) note += "; ";
-        note += "cut short to " + std::to_string(current.size()) +
-                " bytes by another program while open; the rest was saved from memory";
+        note += cut_short_note(current.size());
     }
     static Userbase now{};
     std::ranges::copy(record_now, record_bytes(now).begin());
