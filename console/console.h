@@ -48,6 +48,11 @@ class Console {
         print_formatted(format.text(), std::span(list, sizeof...(Args)));
     }
 
+    // printf of a format of one value, the value of the format's conversion.
+    void print_value(const ValueFormat& format, const FormatArgument& value) {
+        print_formatted(format.text(), std::span(&value, 1));
+    }
+
     // Waits for one key, without echo; a paste is ignored whole, so that
     // pasted text never runs as commands. Throws ConsoleClosed.
     Key getch();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 enum class Conversion { text, signed_number, unsigned_number };
@@ -25,36 +26,42 @@ consteval Conversion conversion_for() {
         static_assert(sizeof(T) == 0, "the console prints texts, int16 and uint32 values only");
 }
 
+// Checks that text's conversions are expected, one to one; in a constant
+// expression a format that does not fit does not compile, with the reason.
+constexpr void check_conversions(const char* text, std::span<const Conversion> expected) {
+    std::size_t used = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '%') continue;
+        Conversion found;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        } else if (p[1] == 's') {
+            found = Conversion::text;
+            p += 1;
+        } else if (p[1] == 'd') {
+            found = Conversion::signed_number;
+            p += 1;
+        } else if (p[1] == 'l' && p[2] == 'u') {
+            found = Conversion::unsigned_number;
+            p += 2;
+        } else {
+            throw "the console cannot print this conversion: only %s, %d, %lu and %%";
+        }
+        if (used == expected.size()) throw "the format has more conversions than arguments";
+        if (expected[used] != found) throw "a conversion does not fit its argument's type";
+        ++used;
+    }
+    if (used != expected.size()) throw "the format has fewer conversions than arguments";
+}
+
 // A format string whose conversions fit the argument types Args.
 template <typename... Args>
 class CheckedFormat {
   public:
     consteval CheckedFormat(const char* text) : text_(text) {
         constexpr Conversion expected[] = {conversion_for<Args>()..., Conversion::text};
-        std::size_t used = 0;
-        for (const char* p = text; *p; ++p) {
-            if (*p != '%') continue;
-            Conversion found;
-            if (p[1] == '%') {
-                ++p;
-                continue;
-            } else if (p[1] == 's') {
-                found = Conversion::text;
-                p += 1;
-            } else if (p[1] == 'd') {
-                found = Conversion::signed_number;
-                p += 1;
-            } else if (p[1] == 'l' && p[2] == 'u') {
-                found = Conversion::unsigned_number;
-                p += 2;
-            } else {
-                throw "the console cannot print this conversion: only %s, %d, %lu and %%";
-            }
-            if (used == sizeof...(Args)) throw "the format has more conversions than arguments";
-            if (expected[used] != found) throw "a conversion does not fit its argument's type";
-            ++used;
-        }
-        if (used != sizeof...(Args)) throw "the format has fewer conversions than arguments";
+        check_conversions(text, std::span(expected, sizeof...(Args)));
     }
 
     constexpr const char* text() const { return text_; }
@@ -85,4 +92,22 @@ struct FormatArgument {
         else
             return {conversion, nullptr, 0, value};
     }
+};
+
+// A format of one value whose conversion a table gives, not a type: the
+// screen line of a field, checked against the field's kind when the table
+// is compiled.
+class ValueFormat {
+  public:
+    consteval ValueFormat(const char* text, Conversion conversion)
+        : text_(text), conversion_(conversion) {
+        check_conversions(text, std::span(&conversion, 1));
+    }
+
+    constexpr const char* text() const { return text_; }
+    constexpr Conversion conversion() const { return conversion_; }
+
+  private:
+    const char* text_;
+    Conversion conversion_;
 };

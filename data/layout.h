@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <type_traits>
 
 #include "data/armour.h"
@@ -165,3 +166,30 @@ static_assert(tiles(weapon_fields, sizeof(Weapon)));
 static_assert(tiles(armour_fields, sizeof(Armour)));
 static_assert(tiles(converse_fields, sizeof(Converse)));
 static_assert(tiles(clas_fields, sizeof(Clas)));
+
+// The field table of a record's file.
+template <typename Record>
+inline constexpr std::span<const FieldArray> fields_of{};
+template <>
+inline constexpr std::span<const FieldArray> fields_of<Userbase> = userbase_fields;
+template <>
+inline constexpr std::span<const FieldArray> fields_of<Configuration> = configuration_fields;
+template <>
+inline constexpr std::span<const FieldArray> fields_of<Monsters> = monsters_fields;
+template <>
+inline constexpr std::span<const FieldArray> fields_of<Weapon> = weapon_fields;
+template <>
+inline constexpr std::span<const FieldArray> fields_of<Armour> = armour_fields;
+template <>
+inline constexpr std::span<const FieldArray> fields_of<Converse> = converse_fields;
+template <>
+inline constexpr std::span<const FieldArray> fields_of<Clas> = clas_fields;
+
+// The field of Record's layout that has this name; a name the layout does
+// not have does not compile.
+template <typename Record>
+consteval const FieldArray& field_named(std::string_view name) {
+    for (const FieldArray& field : fields_of<Record>)
+        if (field.name == name) return field;
+    throw "the layout has no field of this name";
+}

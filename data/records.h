@@ -46,31 +46,32 @@ std::span<std::byte> record_bytes(Record& record) {
 }
 
 inline GameFile users_file(Userbase& r) {
-    return {"users.dat", record_bytes(r), userbase_fields, OpenMode::read_only,
+    return {"users.dat", record_bytes(r), fields_of<Userbase>, OpenMode::read_only,
             OpenMode::write_only};
 }
 inline GameFile config_file(Configuration& r) {
-    return {"config.dat", record_bytes(r), configuration_fields, OpenMode::read_only,
+    return {"config.dat", record_bytes(r), fields_of<Configuration>, OpenMode::read_only,
             OpenMode::write_only};
 }
 inline GameFile monsters_file(Monsters& r) {
-    return {"monsters.dat", record_bytes(r), monsters_fields, OpenMode::read_only,
+    return {"monsters.dat", record_bytes(r), fields_of<Monsters>, OpenMode::read_only,
             OpenMode::write_only};
 }
 inline GameFile weapons_file(Weapon& r) {
-    return {"weapons.dat", record_bytes(r), weapon_fields, OpenMode::read_only,
+    return {"weapons.dat", record_bytes(r), fields_of<Weapon>, OpenMode::read_only,
             OpenMode::write_only};
 }
 inline GameFile armour_file(Armour& r) {
-    return {"armour.dat", record_bytes(r), armour_fields, OpenMode::read_only,
+    return {"armour.dat", record_bytes(r), fields_of<Armour>, OpenMode::read_only,
             OpenMode::write_only};
 }
 inline GameFile converse_file(Converse& r) {
-    return {"converse.dat", record_bytes(r), converse_fields, OpenMode::read_write,
+    return {"converse.dat", record_bytes(r), fields_of<Converse>, OpenMode::read_write,
             OpenMode::read_write};
 }
 inline GameFile clas_file(Clas& r) {
-    return {"clas.dat", record_bytes(r), clas_fields, OpenMode::read_only, OpenMode::read_write};
+    return {"clas.dat", record_bytes(r), fields_of<Clas>, OpenMode::read_only,
+            OpenMode::read_write};
 }
 
 // The order in which embsetup loads the seven files at start-up, and below

@@ -1,5 +1,6 @@
 #include "setup/armour_weapon_editor.h"
 
+#include <string_view>
 #include <vector>
 
 #include "setup/editor_keys.h"
@@ -12,43 +13,54 @@ namespace {
 struct ShopTexts {
     FormatFor<> title;
     FormatFor<short> number_line;
-    FormatFor<const char*> name_line;
-    FormatFor<short> strength_line;
-    FormatFor<unsigned long> price_line;
+    const char* name_line;
+    const char* strength_line;
+    const char* price_line;
     FormatFor<> help_line;
     FormatFor<> prompt;
     FormatFor<> strength_prompt;
+    std::string_view strength_field;
 };
 
 constexpr ShopTexts armour_texts = {
-    "Armour Editor\n\n",        "Current Armour Number: %d\n",
-    "<1> Armour Name: %s\n",    "<2> Armour Defense: %d\n",
-    "<3> Armour Price: %lu\n",  "< or > to increase/decrease armour number\n",
-    "What do you want to do? ", "\n\nNew defense? ",
+    "Armour Editor\n\n",
+    "Current Armour Number: %d\n",
+    "<1> Armour Name: %s\n",
+    "<2> Armour Defense: %d\n",
+    "<3> Armour Price: %lu\n",
+    "< or > to increase/decrease armour number\n",
+    "What do you want to do? ",
+    "\n\nNew defense? ",
+    "def",
 };
 
 constexpr ShopTexts weapon_texts = {
-    "Weapons Editor\n\n",          "Current Weapon Number: %d\n",
-    "<1> Weapon Name: %s\n",       "<2> Weapon Strength: %d\n",
-    "<3> Weapon Price: %lu\n",     "< or > to increase/decrease weapon number\n",
-    "What would you like to do? ", "\n\nNew strength? ",
+    "Weapons Editor\n\n",
+    "Current Weapon Number: %d\n",
+    "<1> Weapon Name: %s\n",
+    "<2> Weapon Strength: %d\n",
+    "<3> Weapon Price: %lu\n",
+    "< or > to increase/decrease weapon number\n",
+    "What would you like to do? ",
+    "\n\nNew strength? ",
+    "str",
 };
 
-// The one table of both editors; strength is the table's strength field.
-template <typename Table, const ShopTexts& texts, auto strength>
+// The one table of both editors.
+template <typename Table, const ShopTexts& texts>
 constexpr Field<Entry<Table>> shop_fields[] = {
-    field_of<&Table::name>("1", texts.name_line, "\n\nNew name? "),
-    field_of<strength>("2", texts.strength_line, texts.strength_prompt),
-    field_of<&Table::price>("3", texts.price_line, "\n\nNew price? "),
+    Field<Entry<Table>>::of("name", "1", texts.name_line, "\n\nNew name? "),
+    Field<Entry<Table>>::of(texts.strength_field, "2", texts.strength_line, texts.strength_prompt),
+    Field<Entry<Table>>::of("price", "3", texts.price_line, "\n\nNew price? "),
 };
 
 static_assert(armour_entries == weapon_entries);
 
-template <typename Table, const ShopTexts& texts, auto strength>
+template <typename Table, const ShopTexts& texts>
 void run_shop_editor(Console& console, Table& table) {
     int16_t counter = 0;
     run_table_editor<Entry<Table>>(
-        console, shop_fields<Table, texts, strength>, {table, &counter},
+        console, shop_fields<Table, texts>, {table, &counter},
         [&] {
             console.printf(texts.title);
             console.printf(texts.number_line, counter);
@@ -64,9 +76,9 @@ void run_shop_editor(Console& console, Table& table) {
 }  // namespace
 
 void armour_editor(Console& console, Armour& armour) {
-    run_shop_editor<Armour, armour_texts, &Armour::def>(console, armour);
+    run_shop_editor<Armour, armour_texts>(console, armour);
 }
 
 void weapon_editor(Console& console, Weapon& weapon) {
-    run_shop_editor<Weapon, weapon_texts, &Weapon::str>(console, weapon);
+    run_shop_editor<Weapon, weapon_texts>(console, weapon);
 }

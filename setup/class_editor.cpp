@@ -6,20 +6,19 @@
 namespace {
 
 // Each starting value stands above its per-level value.
-constexpr Field<Entry<Clas>> fields[] = {
-    field_of<&Clas::name>("1", "<1> Class Name: %s\n", "\n\nNew name? "),
-    field_of<&Clas::startatt>("2", "<2> Starting Attack Strength: %d\n",
-                              "\n\nNew starting strength? "),
-    field_of<&Clas::attup>("3", "<3> Attack Strength Added Per Level Up: %d\n",
-                           "\n\nNew strength added? "),
-    field_of<&Clas::startdef>("4", "<4> Starting Defense Strength: %d\n",
-                              "\n\nNew starting defense? "),
-    field_of<&Clas::defup>("5", "<5> Defense Strength Added Per Level Up: %d\n",
-                           "\n\nNew defense added? "),
-    field_of<&Clas::starthp>("6", "<6> Starting Hitpoints: %d\n", "\n\nNew starting HP? "),
-    field_of<&Clas::hpup>("7", "<7> Hitpoints Added Per Level Up: %d\n", "\n\nNew added HP? "),
-    field_of<&Clas::startmp>("8", "<8> Starting Magic Points: %d\n", "\n\nNew starting MP? "),
-    field_of<&Clas::mpup>("9", "<9> Magic Points Added Per Level Up: %d\n", "\n\nNew added MP? "),
+using Row = Field<Entry<Clas>>;
+constexpr Row fields[] = {
+    Row::of("name", "1", "<1> Class Name: %s\n", "\n\nNew name? "),
+    Row::of("startatt", "2", "<2> Starting Attack Strength: %d\n", "\n\nNew starting strength? "),
+    Row::of("attup", "3", "<3> Attack Strength Added Per Level Up: %d\n",
+            "\n\nNew strength added? "),
+    Row::of("startdef", "4", "<4> Starting Defense Strength: %d\n", "\n\nNew starting defense? "),
+    Row::of("defup", "5", "<5> Defense Strength Added Per Level Up: %d\n",
+            "\n\nNew defense added? "),
+    Row::of("starthp", "6", "<6> Starting Hitpoints: %d\n", "\n\nNew starting HP? "),
+    Row::of("hpup", "7", "<7> Hitpoints Added Per Level Up: %d\n", "\n\nNew added HP? "),
+    Row::of("startmp", "8", "<8> Starting Magic Points: %d\n", "\n\nNew starting MP? "),
+    Row::of("mpup", "9", "<9> Magic Points Added Per Level Up: %d\n", "\n\nNew added MP? "),
 };
 
 }  // namespace

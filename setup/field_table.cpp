@@ -1,7 +1,6 @@
 #include "setup/field_table.h"
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "console/entry.h"
@@ -11,76 +10,44 @@
 namespace {
 
 template <typename T>
-const CheckedFormat<T>& line_for(const FieldRef::Line& line) {
-    if (const auto* format = std::get_if<CheckedFormat<T>>(&line)) return *format;
-    throw std::logic_error("a field's screen line does not fit the field's kind");
-}
-
-template <typename T>
-T load(const void* field) {
+T load(std::span<const std::byte> bytes) {
     T value;
-    std::memcpy(&value, field, sizeof value);
+    std::memcpy(&value, bytes.data(), sizeof value);
     return value;
 }
 
 template <typename T>
-void store(void* field, T value) {
-    std::memcpy(field, &value, sizeof value);
+void store(std::span<std::byte> bytes, T value) {
+    std::memcpy(bytes.data(), &value, sizeof value);
 }
-
-// Overloads for std::visit.
-template <typename... Cases>
-struct Visit : Cases... {
-    using Cases::operator()...;
-};
-template <typename... Cases>
-Visit(Cases...) -> Visit<Cases...>;
 
 }  // namespace
 
-void FieldRef::print(Console& console, const Line& line) const {
-    std::visit(Visit{
-                   [&](std::span<char> text) {
-                       const std::string shown(field_text(text));
-                       console.printf(line_for<const char*>(line), shown.c_str());
-                   },
-                   [&](Int16 number) {
-                       console.printf(line_for<short>(line), load<int16_t>(number.field));
-                   },
-                   [&](Uint32 number) {
-                       console.printf(line_for<unsigned long>(line),
-                                      static_cast<unsigned long>(load<uint32_t>(number.field)));
-                   },
-                   [&](YesFlag flag) {
-                       console.printf(line_for<const char*>(line),
-                                      load<int16_t>(flag.field) == 1 ? "Yes" : "No");
-                   },
-                   [&](Level level) {
-                       console.printf(line_for<short>(line),
-                                      static_cast<int16_t>(load<int16_t>(level.field) + 1));
-                   },
-               },
-               target_);
+void FieldValue::print(Console& console, const ValueFormat& line) const {
+    if (kind == FieldKind::text) {
+        const std::string text(
+            field_text(std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        console.print_value(line, FormatArgument::of(text.c_str()));
+    } else if (kind == FieldKind::uint32) {
+        console.print_value(line,
+                            FormatArgument::of(static_cast<unsigned long>(load<uint32_t>(bytes))));
+    } else if (reading == Reading::yes_flag) {
+        console.print_value(line, FormatArgument::of(load<int16_t>(bytes) == 1 ? "Yes" : "No"));
+    } else {
+        const int16_t stored = load<int16_t>(bytes);
+        const auto shown = reading == Reading::level ? static_cast<int16_t>(stored + 1) : stored;
+        console.print_value(line, FormatArgument::of(shown));
+    }
 }
 
-void FieldRef::enter(Console& console) const {
-    std::visit(Visit{
-                   [&](std::span<char> text) { text_entry(console, text); },
-                   [&](Int16 number) {
-                       if (const auto value = number_entry_int16(console))
-                           store(number.field, *value);
-                   },
-                   [&](Uint32 number) {
-                       if (const auto value = number_entry_uint32(console))
-                           store(number.field, *value);
-                   },
-                   [&](YesFlag flag) {
-                       store(flag.field, static_cast<int16_t>(console.getch() == 'Y' ? 1 : 0));
-                   },
-                   [&](Level level) {
-                       if (const auto value = number_entry_int16(console))
-                           store(level.field, static_cast<int16_t>(*value - 1));
-                   },
-               },
-               target_);
+void FieldValue::enter(Console& console) const {
+    if (kind == FieldKind::text) {
+        text_entry(console, std::span(reinterpret_cast<char*>(bytes.data()), bytes.size()));
+    } else if (kind == FieldKind::uint32) {
+        if (const auto value = number_entry_uint32(console)) store(bytes, *value);
+    } else if (reading == Reading::yes_flag) {
+        store(bytes, static_cast<int16_t>(console.getch() == 'Y' ? 1 : 0));
+    } else if (const auto value = number_entry_int16(console)) {
+        store(bytes, reading == Reading::level ? static_cast<int16_t>(*value - 1) : *value);
+    }
 }

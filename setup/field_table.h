@@ -1,15 +1,18 @@
-// An editor's fields as a table: one row per field with its keys, its screen
-// line, its entry's prompt and the record member it edits. The generic part
-// reaches the member's element for the entry on the screen, prints the
+// An editor's fields as a table: one row per field, naming the layout field
+// it edits, its keys, its screen line and its entry's prompt. The generic
+// part finds the field's value for the entry on the screen, prints the
 // lines and binds the keys; an editor adds only its title, its cursors and
 // what is special about it.
 //
-//   constexpr Field<Entry<Monsters>> fields[] = {
-//       field_of<&Monsters::att>("2", "<2> Attack Strength: %d\n", "\n\nNew strength? "),
+//   using Row = Field<Entry<Monsters>>;
+//   constexpr Row fields[] = {
+//       Row::of("att", "2", "<2> Attack Strength: %d\n", "\n\nNew strength? "),
 //   };
 //
-// A row's line must print its member's kind ("%s" for a text, "%d" for an
-// int16, "%lu" for a uint32), or the table does not compile.
+// A row's name must be a field of the record's layout, and its line must
+// print the field's kind as the row reads it ("%s" for a text or a yes
+// flag, "%d" for an int16 or a level, "%lu" for a uint32), or the table
+// does not compile.
 #pragma once
 
 #include <cstddef>
@@ -18,147 +21,75 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "console/console.h"
+#include "data/records.h"
 #include "setup/editor_loop.h"
 
-// A field of a record, as an entry reaches it: a text of the field's bytes,
-// an int16, a uint32, a yes/no flag (an int16 entered with one key, without
-// echo or Enter: only an upper-case 'Y' sets it to 1, any other key to 0; it
-// reads "Yes" only when it is exactly 1), or a level (an int16 stored
-// counting from 0, read and entered counting from 1, in int16 arithmetic so
-// that every level entered reads again as entered). The records are packed,
-// so a number is reached by its address and read and written bytewise.
-class FieldRef {
-  public:
-    template <std::size_t N>
-    FieldRef(char (&text)[N]) : target_(std::span<char>(text)) {}
-    static FieldRef int16_at(void* field) { return FieldRef(Target{Int16{field}}); }
-    static FieldRef uint32_at(void* field) { return FieldRef(Target{Uint32{field}}); }
-    static FieldRef yes_flag_at(void* field) { return FieldRef(Target{YesFlag{field}}); }
-    static FieldRef level_at(void* field) { return FieldRef(Target{Level{field}}); }
-
-    using Line = std::variant<CheckedFormat<const char*>, CheckedFormat<short>,
-                              CheckedFormat<unsigned long>>;
-    // Prints line with the field's value.
-    void print(Console& console, const Line& line) const;
-    // Reads a new value with the entry of the field's kind.
-    void enter(Console& console) const;
-
-  private:
-    struct Int16 {
-        void* field;
-    };
-    struct Uint32 {
-        void* field;
-    };
-    struct YesFlag {
-        void* field;
-    };
-    struct Level {
-        void* field;
-    };
-    using Target = std::variant<std::span<char>, Int16, Uint32, YesFlag, Level>;
-    explicit FieldRef(Target target) : target_(target) {}
-
-    Target target_;
-};
-
-// The entry that an editor shows: its record, and the cursors that pick one
-// element of each of the record's arrays. A record of one entry
-// (config.dat) has no cursor; the monsters have two, level and number.
-template <typename Record>
+// The entry that an editor shows: its record, and the cursors that pick
+// one value of each of the record's fields. A record of one entry
+// (config.dat) has no cursor; the monsters have two, the level (counter)
+// and the number within it (cnt, of per_counter values).
+template <typename R>
 struct Entry {
+    using Record = R;
     Record& record;
     const int16_t* counter = nullptr;
     const int16_t* cnt = nullptr;
+    std::size_t per_counter = 1;
+
+    // Which of field's values the cursors pick: a field of one value has
+    // the same one for every entry.
+    std::size_t index(const FieldArray& field) const {
+        if (field.count == 1 || counter == nullptr) return 0;
+        const auto within = cnt == nullptr ? 0 : static_cast<std::size_t>(*cnt);
+        return static_cast<std::size_t>(*counter) * per_counter + within;
+    }
 };
 
-namespace field_table_detail {
+// How a row reads its field: as stored; as a yes flag (an int16 entered
+// with one key, without echo or Enter: only an upper-case 'Y' sets it to
+// 1, any other key to 0; it reads "Yes" only when it is exactly 1); or as a
+// level (an int16 stored counting from 0, read and entered counting from
+// 1, in int16 arithmetic, so that every level entered reads again as
+// entered).
+enum class Reading { as_stored, yes_flag, level };
 
-template <typename>
-struct MemberOf;
-template <typename Record, typename Type>
-struct MemberOf<Type Record::*> {
-    using record = Record;
-    using type = Type;
+// One value of a field in a record's bytes, as a row reads it. The records
+// are packed, so a number is read and written bytewise, never through a
+// pointer to its type.
+struct FieldValue {
+    std::span<std::byte> bytes;  // the value's width bytes
+    FieldKind kind;
+    Reading reading;
+
+    // Prints line with the value.
+    void print(Console& console, const ValueFormat& line) const;
+    // Reads a new value with the entry of the field's kind.
+    void enter(Console& console) const;
 };
-template <auto member>
-using MemberType = typename MemberOf<decltype(member)>::type;
-template <auto member>
-using Element = std::remove_all_extents_t<MemberType<member>>;
-template <auto member>
-constexpr std::size_t rank = std::rank_v<MemberType<member>>;
 
-// How the console prints a member's element.
-template <auto member>
-using Printed = std::conditional_t<
-    std::is_same_v<Element<member>, char>, const char*,
-    std::conditional_t<std::is_same_v<Element<member>, int16_t>, short, unsigned long>>;
-
-// The address of a number member's element for the entry shown. The
-// records are packed, so an array of numbers may lie at an odd offset: the
-// element is found by counting bytes from the member's first one, never by
-// indexing the array.
-template <auto member, typename Shown>
-void* number_address(const Shown& shown) {
-    static_assert(std::is_same_v<Element<member>, int16_t> ||
-                  std::is_same_v<Element<member>, uint32_t>);
-    auto* first = reinterpret_cast<std::byte*>(&(shown.record.*member));
-    std::size_t index = 0;
-    if constexpr (rank<member> == 1)
-        index = static_cast<std::size_t>(*shown.counter);
-    else if constexpr (rank<member> == 2)
-        index = static_cast<std::size_t>(*shown.counter) * std::extent_v<MemberType<member>, 1> +
-                static_cast<std::size_t>(*shown.cnt);
-    return first + index * sizeof(Element<member>);
+// The conversion that prints a field's values as a row reads them.
+consteval Conversion printed_as(const FieldArray& field, Reading reading) {
+    if (reading != Reading::as_stored && field.kind != FieldKind::int16)
+        throw "a yes flag or a level is an int16 field";
+    if (reading == Reading::yes_flag || field.kind == FieldKind::text) return Conversion::text;
+    return field.kind == FieldKind::uint32 ? Conversion::unsigned_number
+                                           : Conversion::signed_number;
 }
-
-// A text member's bytes for the entry shown: its last extent is the text.
-template <auto member, typename Shown>
-FieldRef text_of(const Shown& shown) {
-    if constexpr (rank<member> == 1)
-        return FieldRef(shown.record.*member);
-    else if constexpr (rank<member> == 2)
-        return FieldRef((shown.record.*member)[*shown.counter]);
-    else
-        return FieldRef((shown.record.*member)[*shown.counter][*shown.cnt]);
-}
-
-template <auto member, typename Shown>
-FieldRef reach(const Shown& shown) {
-    if constexpr (std::is_same_v<Element<member>, char>)
-        return text_of<member>(shown);
-    else if constexpr (std::is_same_v<Element<member>, int16_t>)
-        return FieldRef::int16_at(number_address<member>(shown));
-    else
-        return FieldRef::uint32_at(number_address<member>(shown));
-}
-
-template <auto member, typename Shown>
-FieldRef reach_yes_flag(const Shown& shown) {
-    return FieldRef::yes_flag_at(number_address<member>(shown));
-}
-
-template <auto member, typename Shown>
-FieldRef reach_level(const Shown& shown) {
-    static_assert(std::is_same_v<Element<member>, int16_t>);
-    return FieldRef::level_at(number_address<member>(shown));
-}
-
-}  // namespace field_table_detail
 
 // One row of an editor's table. Shown is the entry the editor shows.
 template <typename Shown>
 struct Field {
+    using Record = typename Shown::Record;
+
+    const FieldArray* field;
+    Reading reading = Reading::as_stored;
     std::string_view keys;  // the keys that open its entry
-    // Its screen line; none where the editor's own layout shows the field.
-    std::optional<FieldRef::Line> line;
-    FormatFor<> prompt;
-    FieldRef (*reach)(const Shown& shown);
+    // Its screen line; none where show prints the field.
+    std::optional<ValueFormat> line;
+    FormatFor<> prompt = "";
     // What is printed before the prompt: a list to choose the value from.
     void (*listing)(Console& console, const Shown& shown) = nullptr;
     // How the field reads where a line cannot say it (a number shown as a
@@ -167,48 +98,49 @@ struct Field {
     // The column of the cursor's row where it begins, over whatever stands
     // there; 0: where the cursor is.
     int column = 0;
+
+    // A row whose line shows the value as read.
+    static consteval Field of(std::string_view name, std::string_view keys, const char* line,
+                              FormatFor<> prompt, Reading reading = Reading::as_stored) {
+        const FieldArray& field = field_named<Record>(name);
+        return {&field, reading, keys, ValueFormat(line, printed_as(field, reading)), prompt};
+    }
+    // A row of a level, stored from 0 and read from 1.
+    static consteval Field level(std::string_view name, std::string_view keys, const char* line,
+                                 FormatFor<> prompt) {
+        return of(name, keys, line, prompt, Reading::level);
+    }
+    // A row of an int16 flag that one key sets: only an upper-case 'Y' is yes.
+    static consteval Field yes_flag(std::string_view name, std::string_view keys, const char* line,
+                                    FormatFor<> prompt) {
+        return of(name, keys, line, prompt, Reading::yes_flag);
+    }
+    // A row that show prints, with a listing to choose from before the
+    // prompt where it has one.
+    static consteval Field shown_by(std::string_view name, std::string_view keys,
+                                    void (*show)(Console&, const Shown&), FormatFor<> prompt,
+                                    void (*listing)(Console&, const Shown&) = nullptr) {
+        return {&field_named<Record>(name),
+                Reading::as_stored,
+                keys,
+                std::nullopt,
+                prompt,
+                listing,
+                show};
+    }
+    // The row, beginning in column of the cursor's row.
+    consteval Field in_column(int at) const {
+        Field moved = *this;
+        moved.column = at;
+        return moved;
+    }
+
+    // The row's value in the entry shown.
+    FieldValue value(const Shown& shown) const {
+        const std::size_t at = field->offset + shown.index(*field) * field->width;
+        return {record_bytes(shown.record).subspan(at, field->width), field->kind, reading};
+    }
 };
-
-// The entry of the record that member belongs to.
-template <auto member>
-using EntryOf = Entry<typename field_table_detail::MemberOf<decltype(member)>::record>;
-
-// A row whose line shows member's value of the entry shown.
-template <auto member, typename Shown = EntryOf<member>>
-consteval Field<Shown> field_of(std::string_view keys,
-                                FormatFor<field_table_detail::Printed<member>> line,
-                                FormatFor<> prompt) {
-    return {keys, FieldRef::Line(line), prompt, field_table_detail::reach<member, Shown>};
-}
-
-// A row that show prints, with a listing to choose from before the prompt
-// where it has one.
-template <auto member, typename Shown = EntryOf<member>>
-consteval Field<Shown> shown_by(std::string_view keys, void (*show)(Console&, const Shown&),
-                                FormatFor<> prompt,
-                                void (*listing)(Console&, const Shown&) = nullptr) {
-    return {keys, std::nullopt, prompt, field_table_detail::reach<member, Shown>, listing, show};
-}
-
-// A row of a level, stored from 0 and read from 1.
-template <auto member, typename Shown = EntryOf<member>>
-consteval Field<Shown> level_of(std::string_view keys, FormatFor<short> line, FormatFor<> prompt) {
-    return {keys, FieldRef::Line(line), prompt, field_table_detail::reach_level<member, Shown>};
-}
-
-// The row, beginning in column of the cursor's row.
-template <typename Shown>
-consteval Field<Shown> in_column(int column, Field<Shown> field) {
-    field.column = column;
-    return field;
-}
-
-// A row of an int16 flag that one key sets: only an upper-case 'Y' is yes.
-template <auto member, typename Shown = EntryOf<member>>
-consteval Field<Shown> yes_flag_of(std::string_view keys, FormatFor<const char*> line,
-                                   FormatFor<> prompt) {
-    return {keys, FieldRef::Line(line), prompt, field_table_detail::reach_yes_flag<member, Shown>};
-}
 
 // Prints each field's line with its value from the entry shown, or its own
 // reading, each from its column.
@@ -217,7 +149,7 @@ void print_fields(Console& console, std::span<const Field<Shown>> fields, const 
     for (const Field<Shown>& field : fields) {
         if (field.column != 0) console.gotoxy(field.column, console.wherey());
         if (field.line)
-            field.reach(shown).print(console, *field.line);
+            field.value(shown).print(console, *field.line);
         else if (field.show)
             field.show(console, shown);
     }
@@ -234,7 +166,7 @@ void add_field_keys(std::vector<KeyBinding>& keys, Console& console,
             keys.push_back({static_cast<unsigned char>(key), [&console, &field, &shown] {
                                 if (field.listing) field.listing(console, shown);
                                 console.printf(field.prompt);
-                                field.reach(shown).enter(console);
+                                field.value(shown).enter(console);
                                 return EditorStep::redraw;
                             }});
 }

@@ -9,16 +9,15 @@
 namespace {
 
 // The entries are numbered 1, 2, 4, 5, 6 and 7.
-constexpr Field<Entry<Configuration>> fields[] = {
-    field_of<&Configuration::sysname>("1", "<1> SysOp's Name: %s\n", "\n\nNew name? "),
-    field_of<&Configuration::bbsname>("2", "<2> BBS Name: %s\n", "\n\nNew name? "),
-    field_of<&Configuration::ftsday>("4", "<4> Fights Per Day: %d\n", "\n\nNew fights? "),
-    field_of<&Configuration::maxpotions>("5", "<5> Maximum Number of Potions: %d\n",
-                                         "\n\nNew number? "),
-    field_of<&Configuration::secword>("6", "<6> Password for Black Market: %s\n",
-                                      "\n\nNew password? "),
-    yes_flag_of<&Configuration::pcboard>("7", "<7> Are you using PCBOARD.SYS?: %s\n",
-                                         "\n\nAre you using PCBOARD.SYS? "),
+using Row = Field<Entry<Configuration>>;
+constexpr Row fields[] = {
+    Row::of("sysname", "1", "<1> SysOp's Name: %s\n", "\n\nNew name? "),
+    Row::of("bbsname", "2", "<2> BBS Name: %s\n", "\n\nNew name? "),
+    Row::of("ftsday", "4", "<4> Fights Per Day: %d\n", "\n\nNew fights? "),
+    Row::of("maxpotions", "5", "<5> Maximum Number of Potions: %d\n", "\n\nNew number? "),
+    Row::of("secword", "6", "<6> Password for Black Market: %s\n", "\n\nNew password? "),
+    Row::yes_flag("pcboard", "7", "<7> Are you using PCBOARD.SYS?: %s\n",
+                  "\n\nAre you using PCBOARD.SYS? "),
 };
 
 }  // namespace

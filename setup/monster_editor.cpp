@@ -9,13 +9,14 @@
 
 namespace {
 
-constexpr Field<Entry<Monsters>> fields[] = {
-    field_of<&Monsters::name>("1", "<1> Monster Name: %s\n", "\n\nNew name? "),
-    field_of<&Monsters::att>("2", "<2> Attack Strength: %d\n", "\n\nNew strength? "),
-    field_of<&Monsters::def>("3", "<3> Defense Strength: %d\n", "\n\nNew defense? "),
-    field_of<&Monsters::hp>("4", "<4> Hitpoints: %d\n", "\n\nNew HP? "),
-    field_of<&Monsters::exp>("5", "<5> Experience: %lu\n", "\n\nNew experience? "),
-    field_of<&Monsters::gold>("6", "<6> Gold: %lu\n", "\n\nNew gold? "),
+using Row = Field<Entry<Monsters>>;
+constexpr Row fields[] = {
+    Row::of("name", "1", "<1> Monster Name: %s\n", "\n\nNew name? "),
+    Row::of("att", "2", "<2> Attack Strength: %d\n", "\n\nNew strength? "),
+    Row::of("def", "3", "<3> Defense Strength: %d\n", "\n\nNew defense? "),
+    Row::of("hp", "4", "<4> Hitpoints: %d\n", "\n\nNew HP? "),
+    Row::of("exp", "5", "<5> Experience: %lu\n", "\n\nNew experience? "),
+    Row::of("gold", "6", "<6> Gold: %lu\n", "\n\nNew gold? "),
 };
 
 }  // namespace
@@ -40,7 +41,7 @@ void monster_editor(Console& console, Monsters& monsters) {
                         return EditorStep::redraw;
                     }});
     run_table_editor<Entry<Monsters>>(
-        console, fields, {monsters, &counter, &cnt},
+        console, fields, {monsters, &counter, &cnt, monsters_per_level},
         [&] {
             console.printf("Monster Editor\n\n");
             console.printf("Current Level: %d\n", counter + 1);

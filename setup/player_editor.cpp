@@ -122,52 +122,42 @@ constexpr int right = 40;
 // The slot's fields in the order of the screen, two to a row where the
 // second begins in the right column; letters act in both cases. R sets the
 // base flag here: '-' is the key that leaves.
-constexpr Field<Shown> fields[] = {
-    shown_by<&Userbase::player, Shown>("1", show_name, "\n\nNew name? "),
-    in_column(right, field_of<&Userbase::player_handle, Shown>("2", "<2> Player Handle: %s\n",
-                                                               "\n\nNew handle? ")),
-    shown_by<&Userbase::player_status, Shown>(
-        "3", show_status, "\n\nShould player be dead <0> or alive <anything else> ? "),
-    in_column(right, field_of<&Userbase::player_fights, Shown>("4", "<4> Player's Fights: %d\n",
-                                                               "\n\nNew fights? ")),
-    shown_by<&Userbase::player_armour_no, Shown>("5", show_armour, "\nNew armour? ", list_armours),
-    in_column(right, shown_by<&Userbase::player_weapon_no, Shown>("6", show_weapon,
-                                                                  "\nNew weapon? ", list_weapons)),
-    field_of<&Userbase::player_hp, Shown>("7", "HP: <7> %d", "\n\nNew HP? "),
-    field_of<&Userbase::player_maxhp, Shown>("8", " of <8> %d", "\n\nNew max HP? "),
-    in_column(right, field_of<&Userbase::player_mp, Shown>("9", "MP: <9> %d", "\n\nNew MP? ")),
-    field_of<&Userbase::player_maxmp, Shown>("Aa", " of <A> %d\n", "\n\nNew max MP? "),
-    shown_by<&Userbase::player_gender, Shown>(
-        "Bb", show_gender, "\n\nIs player male <0> or female <anything else> ? "),
-    in_column(right,
-              level_of<&Userbase::player_level, Shown>("Cc", "<C> Level: %d\n", "\n\nNew level? ")),
-    field_of<&Userbase::player_att, Shown>("Dd", "<D> Strength: %d", "\n\nNew strength? "),
-    in_column(right, field_of<&Userbase::player_def, Shown>("Ee", "<E> Defense: %d\n",
-                                                            "\n\nNew defense? ")),
-    shown_by<&Userbase::player_class, Shown>("Jj", show_class, "\n\nNew class number? ",
-                                             list_classes),
-    in_column(right,
-              shown_by<&Userbase::player_room, Shown>("Kk", show_room, "Which one? ", list_rooms)),
-    field_of<&Userbase::player_drank, Shown>(
-        "Ll", "<L> How much player drank at inn: %d",
-        "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore "),
-    in_column(right, field_of<&Userbase::player_potions, Shown>("Mm", "<M> Potions: %d\n",
-                                                                "\n\nNew potions? ")),
-    field_of<&Userbase::player_lastplayed, Shown>(
-        "Nn", "<N> When Last Played: %s", "\n\nWhen did player last play? (in form MM/DD/YY) "),
-    in_column(right, field_of<&Userbase::player_exp, Shown>("Oo", "<O> Experience: %lu\n",
-                                                            "\n\nNew experience? ")),
-    field_of<&Userbase::player_bank, Shown>("Pp", "<P> Gold in Bank: %lu",
-                                            "\n\nNew gold in bank? "),
-    in_column(right, field_of<&Userbase::player_hands, Shown>("Qq", "<Q> Gold in Hands: %lu\n",
-                                                              "\n\nNew gold in hands? ")),
-    shown_by<&Userbase::player_base, Shown>("Rr", show_base,
-                                            "\n\nDoes player have a base? <0> No <1> Yes "),
-    field_of<&Userbase::player_baseatt, Shown>("Ss", "<S> Base's Attack Strength: %d",
-                                               "\n\nBase's new attack strength? "),
-    in_column(right,
-              field_of<&Userbase::player_basedef, Shown>("Tt", "<T> Base's Defense Strength: %d\n",
-                                                         "\n\nBase's new defense strength? ")),
+using Row = Field<Shown>;
+constexpr Row fields[] = {
+    Row::shown_by("player", "1", show_name, "\n\nNew name? "),
+    Row::of("player_handle", "2", "<2> Player Handle: %s\n", "\n\nNew handle? ").in_column(right),
+    Row::shown_by("player_status", "3", show_status,
+                  "\n\nShould player be dead <0> or alive <anything else> ? "),
+    Row::of("player_fights", "4", "<4> Player's Fights: %d\n", "\n\nNew fights? ").in_column(right),
+    Row::shown_by("player_armour_no", "5", show_armour, "\nNew armour? ", list_armours),
+    Row::shown_by("player_weapon_no", "6", show_weapon, "\nNew weapon? ", list_weapons)
+        .in_column(right),
+    Row::of("player_hp", "7", "HP: <7> %d", "\n\nNew HP? "),
+    Row::of("player_maxhp", "8", " of <8> %d", "\n\nNew max HP? "),
+    Row::of("player_mp", "9", "MP: <9> %d", "\n\nNew MP? ").in_column(right),
+    Row::of("player_maxmp", "Aa", " of <A> %d\n", "\n\nNew max MP? "),
+    Row::shown_by("player_gender", "Bb", show_gender,
+                  "\n\nIs player male <0> or female <anything else> ? "),
+    Row::level("player_level", "Cc", "<C> Level: %d\n", "\n\nNew level? ").in_column(right),
+    Row::of("player_att", "Dd", "<D> Strength: %d", "\n\nNew strength? "),
+    Row::of("player_def", "Ee", "<E> Defense: %d\n", "\n\nNew defense? ").in_column(right),
+    Row::shown_by("player_class", "Jj", show_class, "\n\nNew class number? ", list_classes),
+    Row::shown_by("player_room", "Kk", show_room, "Which one? ", list_rooms).in_column(right),
+    Row::of("player_drank", "Ll", "<L> How much player drank at inn: %d",
+            "\n\nHow much did player drink today? <0> None <30000> Can't drink anymore "),
+    Row::of("player_potions", "Mm", "<M> Potions: %d\n", "\n\nNew potions? ").in_column(right),
+    Row::of("player_lastplayed", "Nn", "<N> When Last Played: %s",
+            "\n\nWhen did player last play? (in form MM/DD/YY) "),
+    Row::of("player_exp", "Oo", "<O> Experience: %lu\n", "\n\nNew experience? ").in_column(right),
+    Row::of("player_bank", "Pp", "<P> Gold in Bank: %lu", "\n\nNew gold in bank? "),
+    Row::of("player_hands", "Qq", "<Q> Gold in Hands: %lu\n", "\n\nNew gold in hands? ")
+        .in_column(right),
+    Row::shown_by("player_base", "Rr", show_base, "\n\nDoes player have a base? <0> No <1> Yes "),
+    Row::of("player_baseatt", "Ss", "<S> Base's Attack Strength: %d",
+            "\n\nBase's new attack strength? "),
+    Row::of("player_basedef", "Tt", "<T> Base's Defense Strength: %d\n",
+            "\n\nBase's new defense strength? ")
+        .in_column(right),
 };
 
 void draw_screen(Console& console, const Shown& shown) {
