@@ -48,7 +48,7 @@ void print_help(const ProgramInfo& program) {
 }
 
 CommandLine usage_error(const ProgramInfo& program, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", program.name, message.c_str());
+    report(program.name, message);
     std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
     return {2, std::nullopt, std::nullopt};
 }
@@ -119,8 +119,8 @@ std::optional<std::string> take_choice(const char* option, const char* what,
 bool change_directories(const ProgramInfo& program, const std::vector<const char*>& directories) {
     for (const char* directory : directories) {
         if (chdir(directory) == 0) continue;
-        std::fprintf(stderr, "%s: cannot change to directory '%s': %s\n", program.name, directory,
-                     std::strerror(errno));
+        report(program.name, std::string("cannot change to directory '") + directory +
+                                 "': " + std::strerror(errno));
         return false;
     }
     return true;
@@ -197,6 +197,10 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     return result;
 }
 
+void report(const char* program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+}
+
 int close_standard_output(const char* program, int status) {
     const bool failed_before = std::ferror(stdout) != 0;
     errno = 0;
@@ -205,8 +209,8 @@ int close_standard_output(const char* program, int status) {
     // A write that failed earlier and left nothing for the close to retry
     // has no errno of its own any more.
     if (close_failed && errno != 0)
-        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
+        report(program, std::string("write error: ") + std::strerror(errno));
     else
-        std::fprintf(stderr, "%s: write error\n", program);
+        report(program, "write error");
     return 1;
 }

@@ -88,6 +88,10 @@ struct CommandLine {
 // exit status is 2.
 CommandLine handle_command_line(int argc, const char* const* argv, const ProgramInfo& program);
 
+// Says message on standard error in the form of every message of the
+// programs: "embsetup: MESSAGE".
+void report(const char* program, const std::string& message);
+
 // Closes standard output at the end of a run. When what was printed could not
 // be written or the close fails (a full disk, a closed pipe), says so on
 // standard error ("embupdat: write error: No space left on device") and

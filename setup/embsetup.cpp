@@ -26,10 +26,6 @@ const ProgramInfo embsetup_info{
     "in the form --list prints and writes the values that differ into the files.\n",
     true};
 
-void report(const std::string& message) {
-    std::fprintf(stderr, "embsetup: %s\n", message.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +40,7 @@ int main(int argc, char** argv) {
     // Asked before any file is opened: without a terminal nothing is loaded,
     // created or saved.
     if (const std::optional<std::string> problem = terminal_problem()) {
-        report(*problem);
+        report("embsetup", *problem);
         return 2;
     }
 
@@ -58,10 +54,10 @@ int main(int argc, char** argv) {
         SetupState state;
         run = run_embsetup(console, state);
     } catch (const std::exception& error) {
-        report(error.what());
+        report("embsetup", error.what());
         return 2;
     }
-    if (description_note) report(*description_note);
-    for (const std::string& message : run.messages) report(message);
+    if (description_note) report("embsetup", *description_note);
+    for (const std::string& message : run.messages) report("embsetup", message);
     return run.exit_status;
 }

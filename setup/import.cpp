@@ -131,10 +131,6 @@ void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
     }
 }
 
-void report(const std::string& message) {
-    std::fprintf(stderr, "embsetup: %s\n", message.c_str());
-}
-
 // Writes one file's changes through the quit's save; true when it was
 // written. Its save's reports, then its changes and their count go to
 // standard error.
@@ -145,7 +141,7 @@ bool save_changes(SetupState& state, const GameFile& file, const LoadResult& rea
         std::ranges::copy(change->bytes,
                           value_bytes(file.record, *change->field, change->entry).begin());
     session.save_pending();
-    for (const std::string& line : session.report()) report(line);
+    for (const std::string& line : session.report()) report("embsetup", line);
     if (!session.all_written()) return false;
     for (const Change* change : changes) std::fprintf(stderr, "%s\n", change_line(*change).c_str());
     std::fprintf(stderr, "%zu field%s changed in %s\n", changes.size(),
@@ -175,7 +171,7 @@ int import_with(const ImportRequest& request,
     for (const TableInput& given : parsed.tables) {
         const LoadResult& read = reads.at(given.table.file.name);
         if (read.outcome != LoadOutcome::failed) continue;
-        report(read.error->message());
+        report("embsetup", read.error->message());
         all_read = false;
     }
     if (!all_read) return 1;
@@ -184,7 +180,7 @@ int import_with(const ImportRequest& request,
     check_cells(parsed, changes, parsed.problems);
     if (!parsed.problems.empty()) {
         std::ranges::stable_sort(parsed.problems, {}, &InputProblem::order);
-        for (const InputProblem& problem : parsed.problems) report(problem.message);
+        for (const InputProblem& problem : parsed.problems) report("embsetup", problem.message);
         return 1;
     }
 
@@ -209,7 +205,7 @@ std::optional<std::string> read_whole_input(const std::string& name) {
     const bool from_stdin = name == "-";
     std::FILE* stream = from_stdin ? stdin : std::fopen(name.c_str(), "rb");
     if (!stream) {
-        report(name + ": " + std::strerror(errno));
+        report("embsetup", name + ": " + std::strerror(errno));
         return std::nullopt;
     }
     std::string input;
@@ -220,7 +216,7 @@ std::optional<std::string> read_whole_input(const std::string& name) {
     const int error = errno;
     if (!from_stdin) std::fclose(stream);
     if (!failed) return input;
-    report(name + ": " + std::strerror(error));
+    report("embsetup", name + ": " + std::strerror(error));
     return std::nullopt;
 }
 

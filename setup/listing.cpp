@@ -35,7 +35,7 @@ std::string tsv_text(const Json& rows) {
 bool read_table(const Table& table) {
     const LoadResult read = read_record(table.file);
     if (read.outcome != LoadOutcome::failed) return true;
-    std::fprintf(stderr, "embsetup: %s\n", read.error->message().c_str());
+    report("embsetup", read.error->message());
     return false;
 }
 
@@ -45,7 +45,7 @@ std::optional<std::string> listing_text(const ListRequest& request) {
     // Not while another of our tools writes a file in place.
     const DirectoryLock lock(LockMode::shared);
     if (lock.timed_out()) {
-        std::fprintf(stderr, "embsetup: %s\n", directory_locked_reason);
+        report("embsetup", directory_locked_reason);
         return std::nullopt;
     }
     Records records{};

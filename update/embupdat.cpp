@@ -24,10 +24,10 @@ const ProgramInfo embupdat_info{
 
 // Ends the progress line and hands it to standard output before the error
 // goes to standard error, so that a log of both streams reads line by line.
-void report(const std::string& line) {
+void report_after_progress(const std::string& line) {
     std::printf("\n");
     std::fflush(stdout);
-    std::fprintf(stderr, "embupdat: %s\n", line.c_str());
+    report("embupdat", line);
 }
 
 // What users.dat holds now, with the update applied: the bytes that another
@@ -63,15 +63,14 @@ int update_users() {
     // No other of our tools saves users.dat between this load and the save.
     const DirectoryLock lock(LockMode::exclusive);
     if (lock.timed_out()) {
-        report(StoreError{file.name, 0, directory_locked_reason}.message());
+        report_after_progress(StoreError{file.name, 0, directory_locked_reason}.message());
         return 1;
     }
     const LoadResult loaded = load_record(file);
     // A file whose content could not be read is never written over.
     if (loaded.outcome == LoadOutcome::failed) {
-        report(loaded.error->message());
-        std::fprintf(stderr, "embupdat: %s: not written, since it could not be read\n",
-                     loaded.name.c_str());
+        report_after_progress(loaded.error->message());
+        report("embupdat", loaded.name + ": not written, since it could not be read");
         return 1;
     }
     // The pass runs on what the file holds at the save, which the game on
@@ -82,13 +81,13 @@ int update_users() {
         return updated(current, file.record, loaded.length, note);
     });
     if (saved.error) {
-        report(saved.error->message());
+        report_after_progress(saved.error->message());
         return 1;
     }
     std::printf("\nUpdate is finished!\n");
     if (!note.empty()) {
         std::fflush(stdout);
-        std::fprintf(stderr, "embupdat: %s: %s\n", loaded.name.c_str(), note.c_str());
+        report("embupdat", loaded.name + ": " + note);
     }
     return 0;
 }
