@@ -1,6 +1,5 @@
 // embsetup: the setup and editor program of the game, on the terminal, in
 // the game directory that it is started in (or that -C names).
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
