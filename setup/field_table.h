@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "data/field_value.h"
 #include "data/records.h"
 #include "setup/editor_loop.h"
 
@@ -39,10 +40,9 @@ struct Entry {
     const int16_t* cnt = nullptr;
     std::size_t per_counter = 1;
 
-    // Which of field's values the cursors pick: a field of one value has
-    // the same one for every entry.
-    std::size_t index(const FieldArray& field) const {
-        if (field.count == 1 || counter == nullptr) return 0;
+    // The entry the cursors pick, counted through the record's arrays.
+    std::size_t index() const {
+        if (counter == nullptr) return 0;
         const auto within = cnt == nullptr ? 0 : static_cast<std::size_t>(*cnt);
         return static_cast<std::size_t>(*counter) * per_counter + within;
     }
@@ -137,8 +137,8 @@ struct Field {
 
     // The row's value in the entry shown.
     FieldValue value(const Shown& shown) const {
-        const std::size_t at = field->offset + shown.index(*field) * field->width;
-        return {record_bytes(shown.record).subspan(at, field->width), field->kind, reading};
+        return {value_bytes(record_bytes(shown.record), *field, shown.index()), field->kind,
+                reading};
     }
 };
 

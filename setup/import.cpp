@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/field_value.h"
 #include "data/store.h"
 #include "data/text_field.h"
 #include "setup/file_session.h"
@@ -60,13 +61,10 @@ std::optional<std::string> put_number(const FieldArray& field, const Json& given
         return (number.too_large ? tsv_cell(given) : std::to_string(number.value)) +
                " is out of range (" + std::to_string(field.lowest()) + " to " +
                std::to_string(field.highest()) + ")";
-    if (field.kind == FieldKind::int16) {
-        const auto value = static_cast<std::int16_t>(number.value);
-        std::memcpy(bytes.data(), &value, sizeof value);
-    } else {
-        const auto value = static_cast<std::uint32_t>(number.value);
-        std::memcpy(bytes.data(), &value, sizeof value);
-    }
+    if (field.kind == FieldKind::int16)
+        store_number(bytes, static_cast<std::int16_t>(number.value));
+    else
+        store_number(bytes, static_cast<std::uint32_t>(number.value));
     return std::nullopt;
 }
 

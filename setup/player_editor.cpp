@@ -233,7 +233,8 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
     std::string notice;
     keys.push_back({'/', [&] {
                         replace_prompt_row(console, "Find player? ");
-                        const auto part = read_line(console, sizeof userbase.player[0] - 1);
+                        const auto part =
+                            read_line(console, field_named<Userbase>("player").room());
                         if (!part || part->empty()) return EditorStep::redraw;
                         if (const auto found = find_player(userbase, counter, *part)) {
                             counter = *found;

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 
 #include "console/cp437.h"
+#include "data/field_value.h"
 #include "data/text_field.h"
 
 std::string utf8_of(char32_t c) {
@@ -35,28 +35,16 @@ std::string shown_text(std::string_view text) {
     return shown;
 }
 
-std::span<std::byte> value_bytes(std::span<std::byte> record, const FieldArray& field,
-                                 std::size_t entry) {
-    const std::size_t value = field.count == 1 ? 0 : entry;
-    return record.subspan(field.offset + value * field.width, field.width);
-}
-
 Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry) {
-    const std::size_t value = field.count == 1 ? 0 : entry;
-    const std::byte* at = record.data() + field.offset + value * field.width;
+    const std::span<const std::byte> bytes = value_bytes(record, field, entry);
     switch (field.kind) {
-        case FieldKind::int16: {
-            std::int16_t number;
-            std::memcpy(&number, at, sizeof number);
-            return number;
-        }
-        case FieldKind::uint32: {
-            std::uint32_t number;
-            std::memcpy(&number, at, sizeof number);
-            return number;
-        }
+        case FieldKind::int16:
+            return number_in<std::int16_t>(bytes);
+        case FieldKind::uint32:
+            return number_in<std::uint32_t>(bytes);
         case FieldKind::text:
-            return shown_text(field_text({reinterpret_cast<const char*>(at), field.width}));
+            return shown_text(
+                field_text({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
     }
     return nullptr;
 }

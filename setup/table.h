@@ -54,11 +54,6 @@ std::string utf8_of(char32_t character);
 // (users.dat's num_players) belongs to the whole file and shows on every row.
 Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry);
 
-// The bytes of a field's value for an entry: the value of a field of one
-// value whatever the entry.
-std::span<std::byte> value_bytes(std::span<std::byte> record, const FieldArray& field,
-                                 std::size_t entry);
-
 // The names of the columns that number a row, and their values for an entry.
 std::vector<const char*> key_columns(const Table& table);
 Json key_values(const Table& table, std::size_t entry);
