@@ -18,16 +18,19 @@ struct Shown : Entry<Userbase> {
 };
 
 // The listings print every entry, also those with an empty name.
+template <std::size_t Entries, std::size_t Size>
+void list_with_none(Console& console, FormatFor<> none, const char (&names)[Entries][Size]) {
+    console.printf(none);
+    for (std::size_t entry = 0; entry < Entries; ++entry)
+        console.printf("<%d> %s\n", static_cast<int>(entry), field_cstr(names[entry]).c_str());
+}
+
 void list_armours(Console& console, const Shown& s) {
-    console.printf("\n\n<-1> No Armour\n");
-    for (int16_t entry = 0; entry < armour_entries; ++entry)
-        console.printf("<%d> %s\n", entry, field_cstr(s.tables.armour.name[entry]).c_str());
+    list_with_none(console, "\n\n<-1> No Armour\n", s.tables.armour.name);
 }
 
 void list_weapons(Console& console, const Shown& s) {
-    console.printf("\n\n<-1> No Weapon\n");
-    for (int16_t entry = 0; entry < weapon_entries; ++entry)
-        console.printf("<%d> %s\n", entry, field_cstr(s.tables.weapon.name[entry]).c_str());
+    list_with_none(console, "\n\n<-1> No Weapon\n", s.tables.weapon.name);
 }
 
 void list_classes(Console& console, const Shown& s) {
