@@ -56,9 +56,7 @@ struct Entry {
 // entered).
 enum class Reading { as_stored, yes_flag, level };
 
-// One value of a field in a record's bytes, as a row reads it. The records
-// are packed, so a number is read and written bytewise, never through a
-// pointer to its type.
+// One value of a field in a record's bytes, as a row reads it.
 struct FieldValue {
     std::span<std::byte> bytes;  // the value's width bytes
     FieldKind kind;
