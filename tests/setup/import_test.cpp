@@ -53,18 +53,18 @@ void write_random_game(const fs::path& dir, unsigned seed, long size_change) {
 void write_plain_game(const fs::path& dir) {
     for (const DataFile& file : data_files) write_file(dir / file.name, Bytes(file.size, 0));
     Bytes users(users_size, 0);
-    put_i16(users, 0, 3);                        // num_players
-    put_text(users, 10502 + 3 * 36, "Wick");     // slot 3's name
-    put_text(users, 10502 + 3 * 36 + 5, "old");  // behind its zero byte
-    put_u32(users, 32502 + 3 * 4, 340);          // slot 3's gold in hand
+    put(users, i16_at(0, 3));                        // num_players
+    put(users, text_at(10502 + 3 * 36, "Wick"));     // slot 3's name
+    put(users, text_at(10502 + 3 * 36 + 5, "old"));  // behind its zero byte
+    put(users, u32_at(32502 + 3 * 4, 340));          // slot 3's gold in hand
     write_file(dir / "users.dat", users);
     Bytes monsters(monsters_size, 0);
     const std::size_t level3_2 = 15 * 2 + 1;  // level 3, monster 2
-    put_text(monsters, 20 * level3_2, "Bog Wight");
-    put_u32(monsters, 4200 + 4 * level3_2, 5);  // gold
+    put(monsters, text_at(20 * level3_2, "Bog Wight"));
+    put(monsters, u32_at(4200 + 4 * level3_2, 5));  // gold
     write_file(dir / "monsters.dat", monsters);
     Bytes config(config_size, 0);
-    put_text(config, 8, "Old");  // sysname
+    put(config, text_at(8, "Old"));  // sysname
     write_file(dir / "config.dat", config);
 }
 
@@ -168,7 +168,7 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
               "embsetup: users.dat: saved (1 field changed)\n"
               "players 3 player_hands: 340 -> 500\n1 field changed in users.dat\n");
     Bytes expected = before.at("users.dat").bytes;
-    put_u32(expected, 32502 + 3 * 4, 500);
+    put(expected, u32_at(32502 + 3 * 4, 500));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
     real_run::DiskState after = real_run::snapshot(dir.path());
     after.erase("users.dat");
@@ -393,8 +393,8 @@ TEST(DirectoryOption, EmbupdatWorksInTheDirectoryItNames) {
     GameDir dir;
     fs::create_directory(dir / "game");
     Bytes users(users_size, 0);
-    put_i16(users, 6002 + 2 * 7, 10);  // slot 7's strength
-    put_i16(users, 6502 + 2 * 7, 5);   // and its pending amount
+    put(users, i16_at(6002 + 2 * 7, 10));  // slot 7's strength
+    put(users, i16_at(6502 + 2 * 7, 5));   // and its pending amount
     write_file(dir / "game" / "users.dat", users);
     ProcessOptions options;
     options.directory = dir.path();
@@ -434,8 +434,8 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
     ASSERT_EQ(poll(&ready, 1, 20000), 1) << "monsters.dat was not read";
     const std::size_t level1_1 = 0, level3_2 = 15 * 2 + 1;
     Bytes other = read_file(dir / "monsters.dat");
-    put_u32(other, 4200 + 4 * level3_2, 6);   // the gold that the import changes too
-    put_i16(other, 3000 + 2 * level1_1, 44);  // a field that it leaves
+    put(other, u32_at(4200 + 4 * level3_2, 6));   // the gold that the import changes too
+    put(other, i16_at(3000 + 2 * level1_1, 44));  // a field that it leaves
     write_file(dir / "monsters.dat", other);
     const std::string rows = "level\tmonster\tgold\thp\n3\t2\t77\t0\n";
     ASSERT_EQ(write(input[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
@@ -454,7 +454,7 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
               "monsters 3/2 gold: 5 -> 77\n"
               "1 field changed in monsters.dat\n");
     Bytes expected = other;
-    put_u32(expected, 4200 + 4 * level3_2, 77);
+    put(expected, u32_at(4200 + 4 * level3_2, 77));
     EXPECT_EQ(read_file(dir / "monsters.dat"), expected);
 }
 
@@ -507,9 +507,9 @@ TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
     GameDir dir;
     write_plain_game(dir.path());
     Bytes monsters = read_file(dir / "monsters.dat");
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 100);   // level 3, monster 1
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 999);  // level 3, monster 15
-    put_u32(monsters, 4200 + 4 * (15 * 1 + 0), 50);    // level 2, monster 1
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 0), 100));   // level 3, monster 1
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 14), 999));  // level 3, monster 15
+    put(monsters, u32_at(4200 + 4 * (15 * 1 + 0), 50));    // level 2, monster 1
     write_file(dir / "monsters.dat", monsters);
 
     const real_run::DiskState before = real_run::snapshot(dir.path());
@@ -519,9 +519,9 @@ TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
     EXPECT_EQ(real_run::differences(before, after), "");
 
     run_shell(dir.path(), examples[1]);
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 120);
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 1), 6);  // 5 * 1.2
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 1198);
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 0), 120));
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 1), 6));  // 5 * 1.2
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 14), 1198));
     EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
 
     if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";

@@ -32,16 +32,17 @@ const char* const question = "Do you wish to reset the player base of Embrith? "
 Bytes populated_users() {
     Bytes users = patterned(users_size, 7);
     for (std::size_t s = 0; s < 250; ++s) {
-        put_text(users, users_at::player + users_at::name_width * s, "Player " + std::to_string(s));
-        put_text(users, users_at::player_handle + users_at::name_width * s,
-                 "Handle " + std::to_string(s));
+        put(users,
+            text_at(users_at::player + users_at::name_width * s, "Player " + std::to_string(s)));
+        put(users, text_at(users_at::player_handle + users_at::name_width * s,
+                           "Handle " + std::to_string(s)));
     }
     return users;
 }
 
 Bytes populated_converse() {
     Bytes converse = patterned(converse_size, 3);
-    put_text(converse, 0, "Welcome to the bar");
+    put(converse, text_at(0, "Welcome to the bar"));
     return converse;
 }
 
@@ -304,7 +305,7 @@ TEST(ResetTest, AConversationTypedAfterTheResetIsSaved) {
 
     EXPECT_EQ(report.exit_status, 0);
     Bytes expected(converse_size, 0);
-    put_text(expected, 0, "hello");
+    put(expected, text_at(0, "hello"));
     EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
 }
 
@@ -503,7 +504,7 @@ TEST(ResetTest, LinesTypedAfterTheResetAreSavedWhenConverseDatCouldNotBeRead) {
                                         "converse.dat: saved (as a new file, 1 field changed)"}));
     ASSERT_FALSE(fs::is_symlink(program.dir / "converse.dat"));
     Bytes expected(converse_size, 0);
-    put_text(expected, 0, "after");
+    put(expected, text_at(0, "after"));
     EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
 }
 
