@@ -72,13 +72,13 @@ std::string import_changes_nothing(const fs::path& dir, const std::string& table
                                    const std::string& format) {
     const ProcessResult listed = embsetup(dir, {"--list", table, "--format=" + format});
     EXPECT_EQ(listed.exit_status, 0) << listed.err;
-    const real_run::DiskState before = real_run::snapshot(dir);
+    const DiskState before = snapshot(dir);
     const ProcessResult imported =
         embsetup(dir, {"--import", table, "--format=" + format}, listed.out);
     EXPECT_EQ(imported.exit_status, 0) << imported.err;
     EXPECT_EQ(imported.out, "");
     EXPECT_EQ(imported.err, "");
-    return real_run::differences(before, real_run::snapshot(dir));
+    return differences(before, snapshot(dir));
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
     write_plain_game(dir.path());
     // A short file that the import does not touch stays short.
     write_file(dir / "clas.dat", Bytes(20, 1));
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     const ProcessResult result =
         embsetup(dir.path(), {"--import", "players"}, "slot\tplayer_hands\n3\t500\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -170,11 +170,11 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
     Bytes expected = before.at("users.dat").bytes;
     put(expected, u32_at(32502 + 3 * 4, 500));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
-    real_run::DiskState after = real_run::snapshot(dir.path());
+    DiskState after = snapshot(dir.path());
     after.erase("users.dat");
-    real_run::DiskState others = before;
+    DiskState others = before;
     others.erase("users.dat");
-    EXPECT_EQ(real_run::differences(others, after), "");
+    EXPECT_EQ(differences(others, after), "");
 }
 
 // A text in and out through the code page: é is byte 0x82, ░ 0xB0 and ☺
@@ -223,7 +223,7 @@ TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
 TEST(Import, DryRunPrintsTheChangesAndWritesNothing) {
     GameDir dir;
     write_plain_game(dir.path());
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     const struct {
         std::vector<std::string> args;
         std::string input;
@@ -248,7 +248,7 @@ TEST(Import, DryRunPrintsTheChangesAndWritesNothing) {
         EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -329,7 +329,7 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
     };
     GameDir dir;
     write_plain_game(dir.path());
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.format + ": " + c.input);
         const ProcessResult result = embsetup(
@@ -343,7 +343,7 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
             at = end;
         }
         EXPECT_EQ(result.err, expected);
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -367,7 +367,7 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
     EXPECT_NE(absolute.out.find("\"player_bank\": 9,"), std::string::npos);
 
     fs::remove(dir / "game" / "weapons.dat");
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     for (const char* table : {"weapons", "world"}) {
         const ProcessResult missing =
             embsetup(dir.path(), {"-C", "game", "--import", table, "--format=json"},
@@ -379,7 +379,7 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
         embsetup(dir.path(), {"-C", "game", "--import", "bar", "gone.tsv"});
     EXPECT_EQ(no_input.exit_status, 1);
     EXPECT_EQ(no_input.err, "embsetup: gone.tsv: No such file or directory\n");
-    EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     // A world that leaves the missing file's table out is imported.
     const ProcessResult other = embsetup(dir.path(), {"-C", "game", "--import", "world"},
                                          R"({"bar": [{"line": 0, "pl": 4}]})");
@@ -401,7 +401,7 @@ TEST(DirectoryOption, EmbupdatWorksInTheDirectoryItNames) {
     const ProcessResult result = run_process(built_program("embupdat"), {"-C", "game"}, options);
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(get_i16(read_file(dir / "game" / "users.dat"), 6002 + 2 * 7), 15);
-    EXPECT_EQ(real_run::snapshot(dir.path()).size(), 2u);  // game/ and its users.dat
+    EXPECT_EQ(snapshot(dir.path()).size(), 2u);  // game/ and its users.dat
 }
 
 // Another program writes the file after the import read it: the fields the
@@ -512,11 +512,11 @@ TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
     put(monsters, u32_at(4200 + 4 * (15 * 1 + 0), 50));    // level 2, monster 1
     write_file(dir / "monsters.dat", monsters);
 
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     EXPECT_EQ(run_shell(dir.path(), examples[0]), "");
-    real_run::DiskState after = real_run::snapshot(dir.path());
+    DiskState after = snapshot(dir.path());
     after.erase("monsters.tsv");
-    EXPECT_EQ(real_run::differences(before, after), "");
+    EXPECT_EQ(differences(before, after), "");
 
     run_shell(dir.path(), examples[1]);
     put(monsters, u32_at(4200 + 4 * (15 * 2 + 0), 120));
@@ -548,7 +548,7 @@ TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
     dir.open_to_everyone();
     fs::permissions(dir / "monsters.dat",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     ProcessOptions options;
     options.directory = dir.path();
     options.unprivileged = true;

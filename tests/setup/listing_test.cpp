@@ -307,7 +307,7 @@ TEST(Listing, EachTablePrintsItsFileAsTabSeparatedRows) {
         SCOPED_TRACE(c.table);
         GameDir dir;
         write_file(dir / c.file, c.fixture());
-        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const DiskState before = snapshot(dir.path());
         const ProcessResult run = run_list(dir, {"--list", c.table});
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.err, "");
@@ -315,7 +315,7 @@ TEST(Listing, EachTablePrintsItsFileAsTabSeparatedRows) {
         const std::vector<std::string> lines = lines_of(run.out);
         ASSERT_EQ(lines.size(), c.rows + 1);
         for (const auto& [number, text] : c.lines) EXPECT_EQ(lines[number], text) << number;
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -529,7 +529,7 @@ TEST(Listing, AReadOnlyDirectoryIsListedAndLeftAsItWas) {
     for (const auto& entry : fs::directory_iterator(dir.path()))
         fs::permissions(entry.path(), static_cast<fs::perms>(0444));
     fs::permissions(dir.path(), static_cast<fs::perms>(0555));
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     for (const Layout& layout : layouts()) {
         for (const char* format : {"--format=tsv", "--format=json"}) {
             SCOPED_TRACE(std::string(layout.table) + " " + format);
@@ -539,7 +539,7 @@ TEST(Listing, AReadOnlyDirectoryIsListedAndLeftAsItWas) {
             EXPECT_FALSE(run.out.empty());
         }
     }
-    EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
 }
 
 // Under strace, with all seven files there: every open of the run is
@@ -592,13 +592,13 @@ TEST(Listing, AMissingFileIsReportedAndNotCreated) {
         GameDir dir;
         real_run::write_game(dir.path());
         fs::remove(dir / layout.file);
-        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const DiskState before = snapshot(dir.path());
         const ProcessResult run = run_list(dir, {"--list", layout.table});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err,
                   std::string("embsetup: ") + layout.file + ": No such file or directory\n");
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -674,14 +674,14 @@ TEST(Listing, AFileThatCannotBeReadIsReported) {
         }
         GameDir dir;
         c.prepare(dir);
-        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const DiskState before = snapshot(dir.path());
         if (c.unlistable) fs::permissions(dir.path(), static_cast<fs::perms>(0333));
         const ProcessResult run = run_list(dir, {"--list", "players"}, c.unprivileged);
         fs::permissions(dir.path(), fs::perms::all);
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
