@@ -1,6 +1,5 @@
 #include "tests/support/game_dir.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,30 +11,25 @@
 
 namespace fs = std::filesystem;
 
-GameDir::GameDir() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "embrith-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    fs::current_path(path_);
+GameDir::GameDir() : scratch_("embrith-test") {
+    scratch_.enter();
 }
 
 GameDir::~GameDir() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
     // Undo any permission a test took away, so the whole tree can go: each
     // directory before it is listed.
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+    std::error_code ignored;
+    fs::permissions(path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(path(), ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         if (!it->is_symlink(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-    fs::remove_all(path_, ignored);
 }
 
 void GameDir::open_to_everyone() const {
-    fs::permissions(path_, fs::perms::all);
-    for (const auto& entry : fs::directory_iterator(path_)) {
+    fs::permissions(path(), fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(path())) {
         if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::all);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tests/support/scratch_directory.h"
 
 // The sizes of the seven data files.
 inline constexpr std::size_t users_size = 36002;
@@ -35,8 +36,9 @@ std::string new_config_password();
 // config.dat as a newly created game has it, built from its offsets.
 Bytes new_config_image();
 
-// Makes a fresh directory under the system's temporary folder and makes it
-// the current directory; on destruction goes back and removes it.
+// A scratch directory under the system's temporary folder, made the current
+// directory while the test runs; on destruction it gives back any permission
+// the test took from it or its entries, goes back and removes it.
 class GameDir {
   public:
     GameDir();
@@ -44,16 +46,15 @@ class GameDir {
     GameDir(const GameDir&) = delete;
     GameDir& operator=(const GameDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return scratch_.path(); }
+    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
     // Lets another user (uid 65534, for an unprivileged run) work in the
     // directory and on the files in it.
     void open_to_everyone() const;
 
   private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
+    ScratchDirectory scratch_;
 };
 
 // The whole file, also one that the test took the read permission from.
