@@ -21,6 +21,7 @@
 #include "bench/game_files.h"
 #include "bench/pty_session.h"
 #include "bench/run_program.h"
+#include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -98,7 +99,7 @@ std::size_t set_up_bytes(const PtySession& session) {
 // every editor and back, and steps through the player editor: every step
 // against a full redraw of the screen it brings up.
 void measure_redraws() {
-    ScratchDirectory directory;
+    ScratchDirectory directory("embrith-bench");
     Records records;
     put_nine_field_player(records.userbase);
     write_game_file(directory.path(), users_file(records.userbase));
@@ -207,7 +208,7 @@ void print_ratio(const char* label, const char* unit, int decimals, double value
 // Start-up time and peak memory at the main menu, embsetup against the
 // reference menu, in alternating runs on the same seven files.
 void measure_start_up(int runs) {
-    ScratchDirectory directory;
+    ScratchDirectory directory("embrith-bench");
     Records records;
     fill_player_base(records.userbase);
     write_game_files(directory.path(), records);
@@ -244,7 +245,7 @@ double time_update(const fs::path& program, const fs::path& directory, Records& 
 // embupdat's wall time on a full users.dat against the reference pass, and
 // its read and write calls on users.dat.
 void measure_update(int runs) {
-    ScratchDirectory directory;
+    ScratchDirectory directory("embrith-bench");
     Records records;
     fill_player_base(records.userbase);
 

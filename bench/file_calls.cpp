@@ -6,6 +6,7 @@
 
 #include "bench/game_files.h"
 #include "bench/run_program.h"
+#include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ std::optional<FileCalls> count_file_calls(const fs::path& program, const fs::pat
                                           const std::string& file_name) {
     const fs::path strace = find_on_path("strace");
     if (strace.empty()) return std::nullopt;
-    ScratchDirectory log_directory;
+    ScratchDirectory log_directory("embrith-bench");
     const fs::path log = log_directory.path() / "trace";
     const int status = run_program({strace.string(), "-f", "-y", "-qq", "-o", log.string(), "-e",
                                     traced_calls, program.string()},

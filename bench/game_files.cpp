@@ -1,6 +1,5 @@
 #include "bench/game_files.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -8,17 +7,6 @@
 #include "data/text_field.h"
 
 namespace fs = std::filesystem;
-
-ScratchDirectory::ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "embrith-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
-    path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
 
 void write_game_file(const fs::path& directory, const GameFile& file) {
     std::ofstream out(directory / file.name, std::ios::binary | std::ios::trunc);

@@ -5,21 +5,6 @@
 
 #include "data/records.h"
 
-// A fresh directory under the system's temporary folder, removed again with
-// everything in it when the object goes.
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // Writes one record over its file in directory, whole.
 void write_game_file(const std::filesystem::path& directory, const GameFile& file);
 // Writes all seven records as their files.

@@ -37,8 +37,9 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "fuzz/scratch_dir.h"
+#include "fuzz/whole_file.h"
 #include "setup/program.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<std::string_view> parts =
         split_input({reinterpret_cast<const char*>(data), size});
 
-    ScratchDir directory;
+    ScratchDirectory directory("embrith-fuzz", ScratchDirectory::Place::memory);
+    directory.enter();
     std::array<std::string, game_files.size()> loaded;
     std::array<bool, game_files.size()> existed{};
     for (std::size_t i = 0; i < game_files.size(); ++i) {

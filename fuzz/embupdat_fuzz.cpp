@@ -13,7 +13,8 @@
 #include <string_view>
 
 #include "data/store.h"
-#include "fuzz/scratch_dir.h"
+#include "fuzz/whole_file.h"
+#include "tests/support/scratch_directory.h"
 #include "update/update_pass.h"
 
 namespace {
@@ -55,7 +56,8 @@ unsigned char expected_byte(std::string_view loaded, std::size_t offset) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view loaded(reinterpret_cast<const char*>(data), size);
-    ScratchDir directory;
+    ScratchDirectory directory("embrith-fuzz", ScratchDirectory::Place::memory);
+    directory.enter();
     write_whole_file("users.dat", loaded);
 
     static Userbase userbase;

@@ -25,9 +25,10 @@
 
 #include "command_line/command_line.h"
 #include "data/records.h"
-#include "fuzz/scratch_dir.h"
+#include "fuzz/whole_file.h"
 #include "setup/import.h"
 #include "setup/listing.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ImportRequest request{table, json ? ListFormat::json : ListFormat::tsv, false, "-"};
     const std::string_view document(reinterpret_cast<const char*>(data + 2), size - 2);
 
-    ScratchDir directory;
+    ScratchDirectory directory("embrith-fuzz", ScratchDirectory::Place::memory);
+    directory.enter();
     static Records records;
     for (const GameFile& file : load_order(records)) {
         std::string bytes(file.record.size(), '\0');

@@ -18,37 +18,6 @@
 
 namespace {
 
-// Bytes put at an offset of an image.
-struct Write {
-    std::size_t offset;
-    Bytes bytes;
-};
-
-Write i16(std::size_t offset, int value) {
-    const auto v = static_cast<std::uint16_t>(value);
-    return {offset, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}};
-}
-
-Write u32(std::size_t offset, std::uint32_t value) {
-    return {offset,
-            {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
-}
-
-// A text as an entry writes it: its characters and a zero byte, the bytes
-// behind them left as they were.
-Write text(std::size_t offset, const std::string& chars) {
-    Bytes bytes(chars.begin(), chars.end());
-    bytes.push_back(0);
-    return {offset, bytes};
-}
-
-Bytes with(Bytes image, const std::vector<Write>& writes) {
-    for (const Write& w : writes)
-        std::ranges::copy(w.bytes, image.begin() + static_cast<std::ptrdiff_t>(w.offset));
-    return image;
-}
-
 // The fields of a file, as the store table gives them.
 std::span<const FieldArray> fields_of(const std::string& name) {
     static Records records;
@@ -92,40 +61,40 @@ const std::vector<MergeCase>& merge_cases() {
         {"no other writer: the session's image",
          "users.dat",
          users_size,
-         {i16(6002 + 2 * 3, 99), text(10502, "Alice"), u32(33502 + 4 * 249, 4000000000)},
+         {i16_at(6002 + 2 * 3, 99), text_at(10502, "Alice"), u32_at(33502 + 4 * 249, 4000000000)},
          {},
-         {i16(6002 + 2 * 3, 99), text(10502, "Alice"), u32(33502 + 4 * 249, 4000000000)},
+         {i16_at(6002 + 2 * 3, 99), text_at(10502, "Alice"), u32_at(33502 + 4 * 249, 4000000000)},
          0},
         {"only another writer: the disk's image",
          "monsters.dat",
          monsters_size,
          {},
-         {u32(4200 + 4 * (15 * 2 + 3), 100000), text(20 * (15 * 9 + 14), "Dragon")},
-         {u32(4200 + 4 * (15 * 2 + 3), 100000), text(20 * (15 * 9 + 14), "Dragon")},
+         {u32_at(4200 + 4 * (15 * 2 + 3), 100000), text_at(20 * (15 * 9 + 14), "Dragon")},
+         {u32_at(4200 + 4 * (15 * 2 + 3), 100000), text_at(20 * (15 * 9 + 14), "Dragon")},
          0},
         {"both, on other fields: neighbours in one array and in other arrays",
          "users.dat",
          users_size,
-         {i16(6002 + 2 * 3, 50), u32(32502 + 4 * 5, 7), text(10502 + 36 * 1, "Bob")},
-         {i16(6002 + 2 * 4, -1), i16(6002 + 2 * 2, 12), u32(31502 + 4 * 5, 1000), i16(0, 3),
-          text(10502 + 36 * 2, "Carol")},
-         {i16(6002 + 2 * 3, 50), u32(32502 + 4 * 5, 7), text(10502 + 36 * 1, "Bob"),
-          i16(6002 + 2 * 4, -1), i16(6002 + 2 * 2, 12), u32(31502 + 4 * 5, 1000), i16(0, 3),
-          text(10502 + 36 * 2, "Carol")},
+         {i16_at(6002 + 2 * 3, 50), u32_at(32502 + 4 * 5, 7), text_at(10502 + 36 * 1, "Bob")},
+         {i16_at(6002 + 2 * 4, -1), i16_at(6002 + 2 * 2, 12), u32_at(31502 + 4 * 5, 1000),
+          i16_at(0, 3), text_at(10502 + 36 * 2, "Carol")},
+         {i16_at(6002 + 2 * 3, 50), u32_at(32502 + 4 * 5, 7), text_at(10502 + 36 * 1, "Bob"),
+          i16_at(6002 + 2 * 4, -1), i16_at(6002 + 2 * 2, 12), u32_at(31502 + 4 * 5, 1000),
+          i16_at(0, 3), text_at(10502 + 36 * 2, "Carol")},
          0},
         {"both, on the same number at an odd offset: the session's, overwritten",
          "clas.dat",
          clas_size,
-         {i16(95 + 2 * 2, 30)},
-         {i16(95 + 2 * 2, 40), i16(75, 12)},
-         {i16(95 + 2 * 2, 30), i16(75, 12)},
+         {i16_at(95 + 2 * 2, 30)},
+         {i16_at(95 + 2 * 2, 40), i16_at(75, 12)},
+         {i16_at(95 + 2 * 2, 30), i16_at(75, 12)},
          1},
         {"both made the same change: not overwritten",
          "weapons.dat",
          weapons_size,
-         {u32(640 + 4 * 19, 65536)},
-         {u32(640 + 4 * 19, 65536)},
-         {u32(640 + 4 * 19, 65536)},
+         {u32_at(640 + 4 * 19, 65536)},
+         {u32_at(640 + 4 * 19, 65536)},
+         {u32_at(640 + 4 * 19, 65536)},
          0},
         {"different bytes of one number are one field: all the session's",
          "monsters.dat",
@@ -137,30 +106,31 @@ const std::vector<MergeCase>& merge_cases() {
         {"a renamed player keeps the session's bytes behind the zero, not the other's name",
          "users.dat",
          users_size,
-         {text(10502 + 36 * 1, "Bob")},
-         {text(10502 + 36 * 1, "Bob Smithers")},
-         {text(10502 + 36 * 1, "Bob")},
+         {text_at(10502 + 36 * 1, "Bob")},
+         {text_at(10502 + 36 * 1, "Bob Smithers")},
+         {text_at(10502 + 36 * 1, "Bob")},
          1},
         {"a change behind the zero of a name the session left alone is the disk's",
          "armour.dat",
          armour_size,
-         {text(30 * 2, "Mace")},
+         {text_at(30 * 2, "Mace")},
          {{30 * 3 + 25, {'X'}}},
-         {text(30 * 2, "Mace"), {30 * 3 + 25, {'X'}}},
+         {text_at(30 * 2, "Mace"), {30 * 3 + 25, {'X'}}},
          0},
         {"the SysOp's name against another's BBS name, reserved bytes and PCBOARD.SYS",
          "config.dat",
          config_size,
-         {text(8, "Bob")},
-         {text(38, "Other BBS"), u32(4, 0xDEADBEEF), i16(96, 1)},
-         {text(8, "Bob"), text(38, "Other BBS"), u32(4, 0xDEADBEEF), i16(96, 1)},
+         {text_at(8, "Bob")},
+         {text_at(38, "Other BBS"), u32_at(4, 0xDEADBEEF), i16_at(96, 1)},
+         {text_at(8, "Bob"), text_at(38, "Other BBS"), u32_at(4, 0xDEADBEEF), i16_at(96, 1)},
          0},
         {"each field changed on both sides counts once",
          "converse.dat",
          converse_size,
-         {text(0, "Hello"), i16(800 + 2 * 19, 5), i16(800 + 2 * 18, 7)},
-         {text(0, "Goodbye"), i16(800 + 2 * 19, 6), i16(800 + 2 * 18, 7), i16(800, 249)},
-         {text(0, "Hello"), i16(800 + 2 * 19, 5), i16(800 + 2 * 18, 7), i16(800, 249)},
+         {text_at(0, "Hello"), i16_at(800 + 2 * 19, 5), i16_at(800 + 2 * 18, 7)},
+         {text_at(0, "Goodbye"), i16_at(800 + 2 * 19, 6), i16_at(800 + 2 * 18, 7),
+          i16_at(800, 249)},
+         {text_at(0, "Hello"), i16_at(800 + 2 * 19, 5), i16_at(800 + 2 * 18, 7), i16_at(800, 249)},
          2},
     };
     return cases;
@@ -182,13 +152,14 @@ TEST(MergeRecord, TakesTheSessionsChangedFieldsAndTheDisksOthers) {
 TEST(MergeRecord, ALongerFileKeepsItsBytesPastTheRecord) {
     const Bytes loaded = patterned(clas_size);
     const Bytes tail = patterned(40, 99);
-    Bytes disk = with(loaded, {i16(145 + 2 * 4, -1)});
+    Bytes disk = with(loaded, {i16_at(145 + 2 * 4, -1)});
     disk.insert(disk.end(), tail.begin(), tail.end());
 
-    const MergeResult result =
-        merge(loaded, with(loaded, {text(0, "Knight"), i16(145 + 2 * 3, 8)}), disk, "clas.dat");
+    const MergeResult result = merge(
+        loaded, with(loaded, {text_at(0, "Knight"), i16_at(145 + 2 * 3, 8)}), disk, "clas.dat");
 
-    Bytes expected = with(loaded, {text(0, "Knight"), i16(145 + 2 * 3, 8), i16(145 + 2 * 4, -1)});
+    Bytes expected =
+        with(loaded, {text_at(0, "Knight"), i16_at(145 + 2 * 3, 8), i16_at(145 + 2 * 4, -1)});
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(bytes_of(result), expected);
     EXPECT_EQ(result.overwritten, 0u);
@@ -201,8 +172,8 @@ TEST(MergeRecord, AShortFileAsLoadedGivesTheSessionsWholeImage) {
     Bytes file = patterned(101);  // ends after the first byte of player_no of slot 49
     Bytes loaded = file;
     loaded.resize(users_size, 0);
-    const Bytes session =
-        with(loaded, {i16(2 + 2 * 49, 0x1234), i16(6002 + 2 * 3, 7), text(10502, "Alice")});
+    const Bytes session = with(
+        loaded, {i16_at(2 + 2 * 49, 0x1234), i16_at(6002 + 2 * 3, 7), text_at(10502, "Alice")});
 
     const MergeResult result = merge(loaded, session, file, "users.dat", file.size());
 
@@ -218,16 +189,16 @@ TEST(MergeRecord, AShortFileAsLoadedGivesTheSessionsWholeImage) {
 TEST(MergeRecord, AFileCutShortKeepsTheSessionsBytesWhereItsOwnAreMissing) {
     const Bytes loaded = patterned(weapons_size);
     const Bytes session =
-        with(loaded, {i16(600 + 2 * 2, 9), u32(640 + 4 * 19, 5), text(30 * 3, "Mace")});
+        with(loaded, {i16_at(600 + 2 * 2, 9), u32_at(640 + 4 * 19, 5), text_at(30 * 3, "Mace")});
     for (const std::size_t disk_size : {std::size_t{611}, std::size_t{0}}) {
         SCOPED_TRACE(disk_size);
         Bytes disk(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(disk_size));
-        if (disk_size > 0) disk = with(disk, {text(30 * 4, "Club")});  // another's change kept
+        if (disk_size > 0) put(disk, text_at(30 * 4, "Club"));  // another's change kept
 
         const MergeResult result = merge(loaded, session, disk, "weapons.dat");
 
         Bytes expected = session;
-        if (disk_size > 0) expected = with(expected, {text(30 * 4, "Club")});
+        if (disk_size > 0) put(expected, text_at(30 * 4, "Club"));
         EXPECT_EQ(bytes_of(result), expected);
         EXPECT_EQ(result.overwritten, 0u);
         EXPECT_EQ(result.changed_elsewhere, disk_size > 0 ? 1u : 0u);
@@ -240,9 +211,9 @@ TEST(MergeRecord, AFileCutShortKeepsTheSessionsBytesWhereItsOwnAreMissing) {
 // what another program wrote since still counts.
 TEST(MergeRecord, WhatAnEarlierAttemptLeftIsNotAnotherProgramsChange) {
     const Bytes loaded = patterned(armour_size);
-    const Bytes session = with(loaded, {i16(600 + 2 * 1, 30)});
-    const Bytes attempt = with(loaded, {i16(600 + 2 * 1, 30), u32(640, 77)});
-    const Bytes disk = with(attempt, {u32(640 + 4, 88)});
+    const Bytes session = with(loaded, {i16_at(600 + 2 * 1, 30)});
+    const Bytes attempt = with(loaded, {i16_at(600 + 2 * 1, 30), u32_at(640, 77)});
+    const Bytes disk = with(attempt, {u32_at(640 + 4, 88)});
 
     const MergeResult result = merge(loaded, session, disk, "armour.dat", SIZE_MAX, attempt);
 

@@ -200,13 +200,13 @@ Bytes fixture(const LayoutCase& c) {
     }
     switch (c.kind) {
         case Kind::i16:
-            put_i16(bytes, c.offset, static_cast<std::int16_t>(std::stoi(c.value)));
+            put(bytes, i16_at(c.offset, static_cast<std::int16_t>(std::stoi(c.value))));
             break;
         case Kind::u32:
-            put_u32(bytes, c.offset, static_cast<std::uint32_t>(std::stoul(c.value)));
+            put(bytes, u32_at(c.offset, static_cast<std::uint32_t>(std::stoul(c.value))));
             break;
         case Kind::text:
-            put_text(bytes, c.offset, c.value);
+            put(bytes, text_at(c.offset, c.value));
             break;
     }
     return bytes;
@@ -244,12 +244,12 @@ TEST(TextField, AFieldWithoutAZeroByteIsItsBytesAndNoFurther) {
     GameDir dir;
     Bytes weapons(720, 0);
     for (std::size_t i = 0; i < 30; ++i) weapons[i] = 'A';
-    put_text(weapons, 30, "Club");
+    put(weapons, text_at(30, "Club"));
     write_file(dir / "weapons.dat", weapons);
     Bytes conversation(840, 'x');  // line 19 runs on into pl of line 0
     Bytes players(36002, 0);
     for (std::size_t i = 31490; i < 31502; ++i) players[i] = '9';  // lastplayed of slot 249
-    put_u32(players, 31502, 0x41414141);                           // bank of slot 0: "AAAA"
+    put(players, u32_at(31502, 0x41414141));                       // bank of slot 0: "AAAA"
     write_file(dir / "converse.dat", conversation);
     write_file(dir / "users.dat", players);
 
@@ -271,9 +271,9 @@ TEST(TextField, AFieldWithoutAZeroByteIsItsBytesAndNoFurther) {
 TEST(TextField, WritingKeepsToTheFieldAndTheBytesBehindTheZero) {
     GameDir dir;
     Bytes fixture(720, 0);
-    put_text(fixture, 30, "Longsword of Doom");  // armour 1
-    put_text(fixture, 60, "Longsword of Doom");  // armour 2
-    put_text(fixture, 90, "Club");               // armour 3
+    put(fixture, text_at(30, "Longsword of Doom"));  // armour 1
+    put(fixture, text_at(60, "Longsword of Doom"));  // armour 2
+    put(fixture, text_at(90, "Club"));               // armour 3
     write_file(dir / "armour.dat", fixture);
     Records records;
     const GameFile file = armour_file(records.armour);
@@ -284,7 +284,7 @@ TEST(TextField, WritingKeepsToTheFieldAndTheBytesBehindTheZero) {
     ASSERT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved);
 
     Bytes expected = fixture;
-    put_text(expected, 30, "Mace");  // "Mace", 0, then "word of Doom" and its zero kept
+    put(expected, text_at(30, "Mace"));  // "Mace", 0, then "word of Doom" and its zero kept
     for (std::size_t i = 0; i < 29; ++i) expected[60 + i] = static_cast<std::uint8_t>(name35[i]);
     expected[89] = 0;
     const Bytes saved = read_file(dir / "armour.dat");
@@ -299,8 +299,8 @@ TEST(TextField, WritingKeepsToTheFieldAndTheBytesBehindTheZero) {
 TEST(TextField, AnEmptyNameMarksADeletedSlotAndKeepsTheRestOfItsBytes) {
     GameDir dir;
     Bytes fixture(36002, 0);
-    put_text(fixture, 10502, "Alice");
-    put_text(fixture, 10538, "Bob Smith");
+    put(fixture, text_at(10502, "Alice"));
+    put(fixture, text_at(10538, "Bob Smith"));
     write_file(dir / "users.dat", fixture);
     Records records;
     const GameFile file = users_file(records.userbase);

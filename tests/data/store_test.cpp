@@ -683,10 +683,10 @@ void make_read_only_dir(const fs::path& path) {
 
 Bytes converse_with_lines() {
     Bytes bytes(840, 0);
-    put_text(bytes, 0, "Welcome to the bar!");
-    put_text(bytes, 760, "Last orders.");
-    put_i16(bytes, 800, 3);
-    put_i16(bytes, 838, 249);
+    put(bytes, text_at(0, "Welcome to the bar!"));
+    put(bytes, text_at(760, "Last orders."));
+    put(bytes, i16_at(800, 3));
+    put(bytes, i16_at(838, 249));
     return bytes;
 }
 

@@ -21,12 +21,12 @@ std::size_t at(std::size_t field, int c) {
 
 Bytes clas_fixture() {
     Bytes bytes = patterned(clas_size, 13);
-    put_text(bytes, 0, "Warrior");
+    put(bytes, text_at(0, "Warrior"));
     const std::size_t fields[] = {clas_at::startatt, clas_at::attup,   clas_at::startdef,
                                   clas_at::defup,    clas_at::starthp, clas_at::hpup,
                                   clas_at::startmp,  clas_at::mpup};
-    for (std::size_t i = 0; i < 8; ++i) put_i16(bytes, fields[i], static_cast<int16_t>(i + 1));
-    put_text(bytes, 60, "Mage");
+    for (std::size_t i = 0; i < 8; ++i) put(bytes, i16_at(fields[i], static_cast<int16_t>(i + 1)));
+    put(bytes, text_at(60, "Mage"));
     return bytes;
 }
 
@@ -63,23 +63,25 @@ TEST(ClassEditor, ScreenOfClassZero) {
 
 std::vector<FieldCase> class_cases() {
     return {
-        {"1Barbarian\r", 4, "<1> Class Name: Barbarian", 0, text0("Barbarian")},
+        {"1Barbarian\r", 4, "<1> Class Name: Barbarian", text_at(0, "Barbarian")},
         {"212\r", 5, "<2> Starting Attack Strength: 12", 75, Bytes{0x0C, 0x00}},
-        {">3-3\r", 6, "<3> Attack Strength Added Per Level Up: -3", at(clas_at::attup, 1),
-         le16(-3)},
-        {">>4300\r", 7, "<4> Starting Defense Strength: 300", at(clas_at::startdef, 2), le16(300)},
-        {">>>5+9\r", 8, "<5> Defense Strength Added Per Level Up: 9", at(clas_at::defup, 3),
-         le16(9)},
-        {"....6 32767\r", 9, "<6> Starting Hitpoints: 32767", at(clas_at::starthp, 4), le16(32767)},
-        {"7-32768\r", 10, "<7> Hitpoints Added Per Level Up: -32768", at(clas_at::hpup, 0),
-         le16(-32768)},
-        {">8\r\r40\r", 11, "<8> Starting Magic Points: 40", at(clas_at::startmp, 1), le16(40)},
+        {">3-3\r", 6, "<3> Attack Strength Added Per Level Up: -3",
+         i16_at(at(clas_at::attup, 1), -3)},
+        {">>4300\r", 7, "<4> Starting Defense Strength: 300",
+         i16_at(at(clas_at::startdef, 2), 300)},
+        {">>>5+9\r", 8, "<5> Defense Strength Added Per Level Up: 9",
+         i16_at(at(clas_at::defup, 3), 9)},
+        {"....6 32767\r", 9, "<6> Starting Hitpoints: 32767",
+         i16_at(at(clas_at::starthp, 4), 32767)},
+        {"7-32768\r", 10, "<7> Hitpoints Added Per Level Up: -32768",
+         i16_at(at(clas_at::hpup, 0), -32768)},
+        {">8\r\r40\r", 11, "<8> Starting Magic Points: 40", i16_at(at(clas_at::startmp, 1), 40)},
         // The last class's last field: the last two bytes of clas.dat.
-        {".....9-1\r", 12, "<9> Magic Points Added Per Level Up: -1", 153, le16(-1)},
+        {".....9-1\r", 12, "<9> Magic Points Added Per Level Up: -1", i16_at(153, -1)},
         {"9x\r", 12, "<9> Magic Points Added Per Level Up: 8", 0, {}},
         // Fourteen characters fill the field; the zero byte ends class 4's 15 bytes.
-        {">>>>1Fourteen chars!\r", 4, "<1> Class Name: Fourteen chars", 60,
-         text0("Fourteen chars")},
+        {">>>>1Fourteen chars!\r", 4, "<1> Class Name: Fourteen chars",
+         text_at(60, "Fourteen chars")},
         {">>>>", 4, "<1> Class Name: Mage", 0, {}},
         {">>>>.>", 3, "Class Number: 4", 0, {}},
         {"<,>,", 3, "Class Number: 0", 0, {}},

@@ -47,8 +47,8 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
 
     // Meanwhile the game renames player 1 and gives player 0 other gold.
     Bytes written = read_file(dir / "users.dat");
-    put_text(written, users_at::player + users_at::name_width, "Newcomer");
-    put_u32(written, users_at::player_hands, 5);
+    put(written, text_at(users_at::player + users_at::name_width, "Newcomer"));
+    put(written, u32_at(users_at::player_hands, 5));
     write_file(dir / "users.dat", written);
 
     tmux.send_text("Q");
@@ -58,7 +58,7 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
               "embsetup: users.dat: saved (1 field changed); changed by another program while "
               "open; merged, keeping your edits (1 of its changes overwritten)\n");
     Bytes expected = written;
-    put_u32(expected, users_at::player_hands, 777);
+    put(expected, u32_at(users_at::player_hands, 777));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -74,7 +74,7 @@ TEST(ConcurrentEdit, WithoutAnotherWriterTheFileIsTheSessionsImage) {
     EXPECT_EQ(tmux.exit_status(), 0);
     EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed)\n");
     Bytes expected = before;
-    put_u32(expected, users_at::player_hands, 777);
+    put(expected, u32_at(users_at::player_hands, 777));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -98,7 +98,7 @@ const std::string gold_555_and_quit = "PQ555\r-Q";
 // users.dat with player 1's gold in hand set to gold.
 void game_sets_gold_of_player_1(const fs::path& users, std::uint32_t gold) {
     Bytes bytes = read_file(users);
-    put_u32(bytes, users_at::player_hands + 4, gold);
+    put(bytes, u32_at(users_at::player_hands + 4, gold));
     write_file(users, bytes);
 }
 
@@ -152,8 +152,8 @@ TEST(ConcurrentEdit, ARetryMergesTheOperatorsEditsOntoTheFileAsItIsThen) {
               std::vector<std::string>{"users.dat: saved (1 field changed); changed by another "
                                        "program while open; merged, keeping your edits"});
     Bytes expected = before;
-    put_u32(expected, users_at::player_hands, 555);
-    put_u32(expected, users_at::player_hands + 4, 888);
+    put(expected, u32_at(users_at::player_hands, 555));
+    put(expected, u32_at(users_at::player_hands + 4, 888));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -164,7 +164,7 @@ TEST(ConcurrentEdit, AFileEmptiedMeanwhileKeepsTheSessionsBytesAndSaysSo) {
     GameDir dir;
     write_game(dir.path());
     Bytes users(session::users_size, 0);
-    put_text(users, users_at::player + users_at::name_width, "Bob");
+    put(users, text_at(users_at::player + users_at::name_width, "Bob"));
     write_file(dir / "users.dat", users);
     OperatorAndGame console(gold_555_and_quit);
     bool emptied = false;
@@ -180,7 +180,7 @@ TEST(ConcurrentEdit, AFileEmptiedMeanwhileKeepsTheSessionsBytesAndSaysSo) {
               std::vector<std::string>{"users.dat: saved (2 fields changed, grown from 0 to 36002 "
                                        "bytes); cut short to 0 bytes by another program while "
                                        "open; the rest was saved from memory"});
-    put_u32(users, users_at::player_hands, 555);
+    put(users, u32_at(users_at::player_hands, 555));
     EXPECT_EQ(read_file(dir / "users.dat"), users);
 }
 
@@ -262,8 +262,8 @@ TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
               "embsetup: users.dat: saved (1 field changed); changed by another program while "
               "open; merged, keeping your edits\n");
     Bytes expected = before;
-    put_text(expected, users_at::player, "Alice");
-    put_u32(expected, users_at::player_hands, 555);
+    put(expected, text_at(users_at::player, "Alice"));
+    put(expected, u32_at(users_at::player_hands, 555));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
@@ -275,8 +275,8 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
     GameDir dir;
     write_game(dir.path());
     Bytes users(session::users_size, 0);
-    put_i16(users, users_at::player_att, 10);
-    put_i16(users, users_at::player_startatt, 3);
+    put(users, i16_at(users_at::player_att, 10));
+    put(users, i16_at(users_at::player_startatt, 3));
     write_file(dir / "users.dat", users);
     // The second open of users.dat after the lock is the save's.
     GameDir traced;
@@ -301,9 +301,9 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
     EXPECT_EQ(update_run.exit_status, 0) << update_run.err;
     EXPECT_EQ(setup.exit_status, 0) << setup.err;
     Bytes expected = users;
-    put_i16(expected, users_at::player_att, 13);
-    put_i16(expected, users_at::player_startatt, 0);
-    put_text(expected, users_at::player, "Alice");
+    put(expected, i16_at(users_at::player_att, 13));
+    put(expected, i16_at(users_at::player_startatt, 0));
+    put(expected, text_at(users_at::player, "Alice"));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 

@@ -18,19 +18,19 @@ std::size_t handle_at(int slot) {
 
 Bytes users_fixture() {
     Bytes bytes = patterned(users_size, 17);
-    put_text(bytes, handle_at(0), "Barkeep");
-    put_text(bytes, handle_at(5), "Fifth");
-    put_text(bytes, handle_at(7), "");
-    put_text(bytes, handle_at(249), "Thirty-five characters of a handle!");
+    put(bytes, text_at(handle_at(0), "Barkeep"));
+    put(bytes, text_at(handle_at(5), "Fifth"));
+    put(bytes, text_at(handle_at(7), ""));
+    put(bytes, text_at(handle_at(249), "Thirty-five characters of a handle!"));
     return bytes;
 }
 
 Bytes converse_fixture() {
     Bytes bytes = patterned(converse_size, 19);
-    put_text(bytes, 0, "Welcome, stranger");
-    put_i16(bytes, 800, 0);
-    put_text(bytes, 40, "Line one");
-    put_i16(bytes, 802, 5);
+    put(bytes, text_at(0, "Welcome, stranger"));
+    put(bytes, i16_at(800, 0));
+    put(bytes, text_at(40, "Line one"));
+    put(bytes, i16_at(802, 5));
     return bytes;
 }
 
@@ -65,21 +65,21 @@ TEST(ConverseEditor, ScreenOfLineZero) {
 std::vector<FieldCase> converse_cases() {
     const std::string text39 = "A line of thirty-nine characters, full.";
     return {
-        {"1Hello there\r", 4, "<1> Line Text: Hello there", 0, text0("Hello there")},
+        {"1Hello there\r", 4, "<1> Line Text: Hello there", text_at(0, "Hello there")},
         {">", 5, "<2> Player Who Says it: Fifth", 0, {}},
-        {"25\r", 5, "<2> Player Who Says it: Fifth", 800, le16(5)},
-        {"27\r", 5, "<2> Player Who Says it:", 800, le16(7)},
-        {">2249\r", 5, "<2> Player Who Says it: Thirty-five characters of a handle!", 802,
-         le16(249)},
+        {"25\r", 5, "<2> Player Who Says it: Fifth", i16_at(800, 5)},
+        {"27\r", 5, "<2> Player Who Says it:", i16_at(800, 7)},
+        {">2249\r", 5, "<2> Player Who Says it: Thirty-five characters of a handle!",
+         i16_at(802, 249)},
         // The number entry stores any int16; the screen never reads past the base.
-        {">>2250\r", 5, "<2> Player Who Says it: (no player 250)", 804, le16(250)},
-        {">>>2-1\r", 5, "<2> Player Who Says it: (no player -1)", 806, le16(-1)},
+        {">>2250\r", 5, "<2> Player Who Says it: (no player 250)", i16_at(804, 250)},
+        {">>>2-1\r", 5, "<2> Player Who Says it: (no player -1)", i16_at(806, -1)},
         {"2x\r", 5, "<2> Player Who Says it: Barkeep", 0, {}},
-        {std::string(19, '>') + "1" + text39 + "!\r", 4, "<1> Line Text: " + text39, 760,
-         text0(text39)},
+        {std::string(19, '>') + "1" + text39 + "!\r", 4, "<1> Line Text: " + text39,
+         text_at(760, text39)},
         // pl of line 19 is the last two bytes of converse.dat.
-        {std::string(19, '.') + "2300\r", 5, "<2> Player Who Says it: (no player 300)", 838,
-         le16(300)},
+        {std::string(19, '.') + "2300\r", 5, "<2> Player Who Says it: (no player 300)",
+         i16_at(838, 300)},
         {std::string(25, '>'), 3, "Line Number: 19", 0, {}},
         {"<,", 3, "Line Number: 0", 0, {}},
     };

@@ -80,7 +80,7 @@ TEST(EmbsetupTerminal, ShortSessionChangesOnlyFightsPerDay) {
     unsigned seed = 1;
     for (const DataFile& file : data_files) {
         Bytes expected = patterned(file.size, seed++);
-        if (std::string(file.name) == "config.dat") expected = with_bytes(expected, 0, le16(20));
+        if (std::string(file.name) == "config.dat") put(expected, i16_at(0, 20));
         EXPECT_EQ(read_file(dir / file.name), expected) << file.name;
     }
 }
@@ -135,7 +135,7 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
                 "embsetup: armour.dat: saved (1 field changed)\nembsetup: " + last + "\n");
         EXPECT_THAT(error_outputs, testing::Contains(pane.error_output()));
         EXPECT_EQ(read_file(dir / "armour.dat"),
-                  with_bytes(Bytes(armour_size, 0), 0, text0("Plate")));
+                  with(Bytes(armour_size, 0), {text_at(0, "Plate")}));
         for (const DataFile& file : data_files) {
             EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
         }
@@ -186,7 +186,7 @@ TEST(EmbsetupTerminal, AnEntryStaysInSightWhenTheTerminalShrinks) {
     ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
     EXPECT_EQ(pane.exit_status(), 0);
     EXPECT_EQ(read_file(dir / "users.dat"),
-              with_bytes(Bytes(users_size, 0), users_at::player_att, le16(12)));
+              with(Bytes(users_size, 0), {i16_at(users_at::player_att, 12)}));
 }
 
 const std::string start_with =

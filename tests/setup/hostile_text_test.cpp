@@ -44,7 +44,7 @@ const std::string sysop_name_shown = "←[?1049l←[?25l";
 
 void put_into(const fs::path& file, std::size_t offset, const std::string& text) {
     Bytes bytes = read_file(file);
-    put_text(bytes, offset, text);
+    put(bytes, text_at(offset, text));
     write_file(file, bytes);
 }
 
@@ -53,13 +53,13 @@ void write_hostile_game(const fs::path& dir) {
     put_into(dir / "users.dat", 10502, player_name);
     put_into(dir / "users.dat", 19502, player_handle);
     Bytes users = read_file(dir / "users.dat");
-    put_i16(users, 1502, -1);  // slot 0 wears no armour,
-    put_i16(users, 2002, -1);  // carries no weapon,
-    put_i16(users, 8502, 0);   // and is of class 0
+    put(users, i16_at(1502, -1));  // slot 0 wears no armour,
+    put(users, i16_at(2002, -1));  // carries no weapon,
+    put(users, i16_at(8502, 0));   // and is of class 0
     write_file(dir / "users.dat", users);
     put_into(dir / "converse.dat", 0, line_text);
     Bytes converse = read_file(dir / "converse.dat");
-    put_i16(converse, 800, 0);  // said by slot 0
+    put(converse, i16_at(800, 0));  // said by slot 0
     write_file(dir / "converse.dat", converse);
     put_into(dir / "armour.dat", 0, armour_name);
     put_into(dir / "weapons.dat", 0, weapon_name);

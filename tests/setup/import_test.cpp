@@ -53,18 +53,18 @@ void write_random_game(const fs::path& dir, unsigned seed, long size_change) {
 void write_plain_game(const fs::path& dir) {
     for (const DataFile& file : data_files) write_file(dir / file.name, Bytes(file.size, 0));
     Bytes users(users_size, 0);
-    put_i16(users, 0, 3);                        // num_players
-    put_text(users, 10502 + 3 * 36, "Wick");     // slot 3's name
-    put_text(users, 10502 + 3 * 36 + 5, "old");  // behind its zero byte
-    put_u32(users, 32502 + 3 * 4, 340);          // slot 3's gold in hand
+    put(users, i16_at(0, 3));                        // num_players
+    put(users, text_at(10502 + 3 * 36, "Wick"));     // slot 3's name
+    put(users, text_at(10502 + 3 * 36 + 5, "old"));  // behind its zero byte
+    put(users, u32_at(32502 + 3 * 4, 340));          // slot 3's gold in hand
     write_file(dir / "users.dat", users);
     Bytes monsters(monsters_size, 0);
     const std::size_t level3_2 = 15 * 2 + 1;  // level 3, monster 2
-    put_text(monsters, 20 * level3_2, "Bog Wight");
-    put_u32(monsters, 4200 + 4 * level3_2, 5);  // gold
+    put(monsters, text_at(20 * level3_2, "Bog Wight"));
+    put(monsters, u32_at(4200 + 4 * level3_2, 5));  // gold
     write_file(dir / "monsters.dat", monsters);
     Bytes config(config_size, 0);
-    put_text(config, 8, "Old");  // sysname
+    put(config, text_at(8, "Old"));  // sysname
     write_file(dir / "config.dat", config);
 }
 
@@ -72,13 +72,13 @@ std::string import_changes_nothing(const fs::path& dir, const std::string& table
                                    const std::string& format) {
     const ProcessResult listed = embsetup(dir, {"--list", table, "--format=" + format});
     EXPECT_EQ(listed.exit_status, 0) << listed.err;
-    const real_run::DiskState before = real_run::snapshot(dir);
+    const DiskState before = snapshot(dir);
     const ProcessResult imported =
         embsetup(dir, {"--import", table, "--format=" + format}, listed.out);
     EXPECT_EQ(imported.exit_status, 0) << imported.err;
     EXPECT_EQ(imported.out, "");
     EXPECT_EQ(imported.err, "");
-    return real_run::differences(before, real_run::snapshot(dir));
+    return differences(before, snapshot(dir));
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
     write_plain_game(dir.path());
     // A short file that the import does not touch stays short.
     write_file(dir / "clas.dat", Bytes(20, 1));
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     const ProcessResult result =
         embsetup(dir.path(), {"--import", "players"}, "slot\tplayer_hands\n3\t500\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -168,13 +168,13 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
               "embsetup: users.dat: saved (1 field changed)\n"
               "players 3 player_hands: 340 -> 500\n1 field changed in users.dat\n");
     Bytes expected = before.at("users.dat").bytes;
-    put_u32(expected, 32502 + 3 * 4, 500);
+    put(expected, u32_at(32502 + 3 * 4, 500));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
-    real_run::DiskState after = real_run::snapshot(dir.path());
+    DiskState after = snapshot(dir.path());
     after.erase("users.dat");
-    real_run::DiskState others = before;
+    DiskState others = before;
     others.erase("users.dat");
-    EXPECT_EQ(real_run::differences(others, after), "");
+    EXPECT_EQ(differences(others, after), "");
 }
 
 // A text in and out through the code page: é is byte 0x82, ░ 0xB0 and ☺
@@ -223,7 +223,7 @@ TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
 TEST(Import, DryRunPrintsTheChangesAndWritesNothing) {
     GameDir dir;
     write_plain_game(dir.path());
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     const struct {
         std::vector<std::string> args;
         std::string input;
@@ -248,7 +248,7 @@ TEST(Import, DryRunPrintsTheChangesAndWritesNothing) {
         EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -329,7 +329,7 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
     };
     GameDir dir;
     write_plain_game(dir.path());
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.format + ": " + c.input);
         const ProcessResult result = embsetup(
@@ -343,7 +343,7 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
             at = end;
         }
         EXPECT_EQ(result.err, expected);
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -367,7 +367,7 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
     EXPECT_NE(absolute.out.find("\"player_bank\": 9,"), std::string::npos);
 
     fs::remove(dir / "game" / "weapons.dat");
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     for (const char* table : {"weapons", "world"}) {
         const ProcessResult missing =
             embsetup(dir.path(), {"-C", "game", "--import", table, "--format=json"},
@@ -379,7 +379,7 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
         embsetup(dir.path(), {"-C", "game", "--import", "bar", "gone.tsv"});
     EXPECT_EQ(no_input.exit_status, 1);
     EXPECT_EQ(no_input.err, "embsetup: gone.tsv: No such file or directory\n");
-    EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     // A world that leaves the missing file's table out is imported.
     const ProcessResult other = embsetup(dir.path(), {"-C", "game", "--import", "world"},
                                          R"({"bar": [{"line": 0, "pl": 4}]})");
@@ -393,15 +393,15 @@ TEST(DirectoryOption, EmbupdatWorksInTheDirectoryItNames) {
     GameDir dir;
     fs::create_directory(dir / "game");
     Bytes users(users_size, 0);
-    put_i16(users, 6002 + 2 * 7, 10);  // slot 7's strength
-    put_i16(users, 6502 + 2 * 7, 5);   // and its pending amount
+    put(users, i16_at(6002 + 2 * 7, 10));  // slot 7's strength
+    put(users, i16_at(6502 + 2 * 7, 5));   // and its pending amount
     write_file(dir / "game" / "users.dat", users);
     ProcessOptions options;
     options.directory = dir.path();
     const ProcessResult result = run_process(built_program("embupdat"), {"-C", "game"}, options);
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(get_i16(read_file(dir / "game" / "users.dat"), 6002 + 2 * 7), 15);
-    EXPECT_EQ(real_run::snapshot(dir.path()).size(), 2u);  // game/ and its users.dat
+    EXPECT_EQ(snapshot(dir.path()).size(), 2u);  // game/ and its users.dat
 }
 
 // Another program writes the file after the import read it: the fields the
@@ -434,8 +434,8 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
     ASSERT_EQ(poll(&ready, 1, 20000), 1) << "monsters.dat was not read";
     const std::size_t level1_1 = 0, level3_2 = 15 * 2 + 1;
     Bytes other = read_file(dir / "monsters.dat");
-    put_u32(other, 4200 + 4 * level3_2, 6);   // the gold that the import changes too
-    put_i16(other, 3000 + 2 * level1_1, 44);  // a field that it leaves
+    put(other, u32_at(4200 + 4 * level3_2, 6));   // the gold that the import changes too
+    put(other, i16_at(3000 + 2 * level1_1, 44));  // a field that it leaves
     write_file(dir / "monsters.dat", other);
     const std::string rows = "level\tmonster\tgold\thp\n3\t2\t77\t0\n";
     ASSERT_EQ(write(input[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
@@ -454,7 +454,7 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
               "monsters 3/2 gold: 5 -> 77\n"
               "1 field changed in monsters.dat\n");
     Bytes expected = other;
-    put_u32(expected, 4200 + 4 * level3_2, 77);
+    put(expected, u32_at(4200 + 4 * level3_2, 77));
     EXPECT_EQ(read_file(dir / "monsters.dat"), expected);
 }
 
@@ -507,21 +507,21 @@ TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
     GameDir dir;
     write_plain_game(dir.path());
     Bytes monsters = read_file(dir / "monsters.dat");
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 100);   // level 3, monster 1
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 999);  // level 3, monster 15
-    put_u32(monsters, 4200 + 4 * (15 * 1 + 0), 50);    // level 2, monster 1
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 0), 100));   // level 3, monster 1
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 14), 999));  // level 3, monster 15
+    put(monsters, u32_at(4200 + 4 * (15 * 1 + 0), 50));    // level 2, monster 1
     write_file(dir / "monsters.dat", monsters);
 
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     EXPECT_EQ(run_shell(dir.path(), examples[0]), "");
-    real_run::DiskState after = real_run::snapshot(dir.path());
+    DiskState after = snapshot(dir.path());
     after.erase("monsters.tsv");
-    EXPECT_EQ(real_run::differences(before, after), "");
+    EXPECT_EQ(differences(before, after), "");
 
     run_shell(dir.path(), examples[1]);
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 0), 120);
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 1), 6);  // 5 * 1.2
-    put_u32(monsters, 4200 + 4 * (15 * 2 + 14), 1198);
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 0), 120));
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 1), 6));  // 5 * 1.2
+    put(monsters, u32_at(4200 + 4 * (15 * 2 + 14), 1198));
     EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
 
     if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";
@@ -548,7 +548,7 @@ TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
     dir.open_to_everyone();
     fs::permissions(dir / "monsters.dat",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     ProcessOptions options;
     options.directory = dir.path();
     options.unprivileged = true;

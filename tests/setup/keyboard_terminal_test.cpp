@@ -229,7 +229,7 @@ TEST_P(IgnoredKeys, TypeNothingAndRunNoCommand) {
 
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
-    armour = with_bytes(armour, 0, text0("Plate"));
+    put(armour, text_at(0, "Plate"));
     embsetup.quit_and_expect(expected, {"armour.dat: saved (1 field changed)"});
 }
 
@@ -287,12 +287,12 @@ TEST_P(KeyboardTerminal, KeypadTypesItsCharacters) {
 
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
-    armour = with_bytes(armour, 0, text0("Mark2"));
-    armour = with_bytes(armour, armour_at::def, le16(-42));
-    armour = with_bytes(armour, armour_at::price, le32(1234567890));
+    put(armour, text_at(0, "Mark2"));
+    put(armour, i16_at(armour_at::def, -42));
+    put(armour, u32_at(armour_at::price, 1234567890));
     Bytes& monsters = fixture_bytes(expected, "monsters.dat");
     const std::size_t level = 1, number = 2;  // shown as level 2, monster 3
-    monsters = with_bytes(monsters, monsters_at::hp + (15 * level + number) * 2, le16(99));
+    put(monsters, i16_at(monsters_at::hp + (15 * level + number) * 2, 99));
     embsetup.quit_and_expect(expected, {"monsters.dat: saved (1 field changed)",
                                         "armour.dat: saved (3 fields changed)"});
 }
@@ -364,9 +364,9 @@ TEST_P(KeyboardTerminal, PasteIsTypedOnlyInEntries) {
 
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
-    armour = with_bytes(armour, 0, text0("ChainMails"));
-    armour = with_bytes(armour, armour_at::def, le16(15));
-    armour = with_bytes(armour, armour_at::name_width, text0(kept));
+    put(armour, text_at(0, "ChainMails"));
+    put(armour, i16_at(armour_at::def, 15));
+    put(armour, text_at(armour_at::name_width, kept));
     embsetup.quit_and_expect(expected, {"armour.dat: saved (3 fields changed)"});
 }
 

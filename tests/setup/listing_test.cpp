@@ -69,134 +69,134 @@ void put_unterminated(Bytes& bytes, std::size_t offset, const std::string& text)
 
 Bytes users_fixture() {
     Bytes users(users_size, 0);
-    put_i16(users, 0, 3);  // num_players
+    put(users, i16_at(0, 3));  // num_players
     // Slot 0: every field a value of its own, so a column out of place shows.
-    put_i16(users, 2, 11);
-    put_i16(users, 502, 1);
-    put_i16(users, 1002, 1);
-    put_i16(users, 1502, -1);
-    put_i16(users, 2002, 3);
-    put_i16(users, 2502, 64);
-    put_i16(users, 3002, 58);
-    put_i16(users, 3502, 12);
-    put_i16(users, 4002, 9);
-    put_i16(users, 4502, 7);
-    put_i16(users, 5002, 4);
-    put_i16(users, 5502, 2);
-    put_i16(users, 6002, 24);
-    put_i16(users, 6502, 5);
-    put_i16(users, 7002, -6);
-    put_i16(users, 7502, 18);
-    put_i16(users, 8002, 13);
-    put_i16(users, 8502, 2);
-    put_i16(users, 9002, 2);
-    put_i16(users, 9502, 30000);
-    put_i16(users, 10002, 3);
-    put_text(users, 10502, "Caf\x82");
-    put_text(users, 19502, "Wick\tburner");
-    put_text(users, 28502, "12/18/26");
-    put_u32(users, 31502, 4000000000u);
-    put_u32(users, 32502, 340);
-    put_u32(users, 33502, 8450);
-    put_i16(users, 34502, 1);
-    put_i16(users, 35002, 40);
-    put_i16(users, 35502, 35);
+    put(users, i16_at(2, 11));
+    put(users, i16_at(502, 1));
+    put(users, i16_at(1002, 1));
+    put(users, i16_at(1502, -1));
+    put(users, i16_at(2002, 3));
+    put(users, i16_at(2502, 64));
+    put(users, i16_at(3002, 58));
+    put(users, i16_at(3502, 12));
+    put(users, i16_at(4002, 9));
+    put(users, i16_at(4502, 7));
+    put(users, i16_at(5002, 4));
+    put(users, i16_at(5502, 2));
+    put(users, i16_at(6002, 24));
+    put(users, i16_at(6502, 5));
+    put(users, i16_at(7002, -6));
+    put(users, i16_at(7502, 18));
+    put(users, i16_at(8002, 13));
+    put(users, i16_at(8502, 2));
+    put(users, i16_at(9002, 2));
+    put(users, i16_at(9502, 30000));
+    put(users, i16_at(10002, 3));
+    put(users, text_at(10502, "Caf\x82"));
+    put(users, text_at(19502, "Wick\tburner"));
+    put(users, text_at(28502, "12/18/26"));
+    put(users, u32_at(31502, 4000000000u));
+    put(users, u32_at(32502, 340));
+    put(users, u32_at(33502, 8450));
+    put(users, i16_at(34502, 1));
+    put(users, i16_at(35002, 40));
+    put(users, i16_at(35502, 35));
     // Slot 1: deleted, an empty name with old bytes behind its zero byte;
     // its other fields keep their values.
-    put_text(users, 10502 + 36 + 1, "Ghost");
-    put_text(users, 19502 + 36, "Old\nHand");
-    put_i16(users, 6002 + 2, -32768);
-    put_u32(users, 32502 + 4, 77);
+    put(users, text_at(10502 + 36 + 1, "Ghost"));
+    put(users, text_at(19502 + 36, "Old\nHand"));
+    put(users, i16_at(6002 + 2, -32768));
+    put(users, u32_at(32502 + 4, 77));
     // Slot 2: a name and a handle that fill their 36 bytes, before slot 3's.
     put_unterminated(users, 10502 + 2 * 36, "Aethelflaed the Unyielding of Wessex");
-    put_text(users, 19502 + 2 * 36, "Tab\there");
-    put_text(users, 10502 + 3 * 36, "Next");
+    put(users, text_at(19502 + 2 * 36, "Tab\there"));
+    put(users, text_at(10502 + 3 * 36, "Next"));
     // Slot 249, the last: its date fills its 12 bytes, before slot 0's gold.
-    put_text(users, 10502 + 249 * 36, "Last");
+    put(users, text_at(10502 + 249 * 36, "Last"));
     put_unterminated(users, 28502 + 249 * 12, "12/31/1999!!");
-    put_i16(users, 35502 + 249 * 2, 7);
+    put(users, i16_at(35502 + 249 * 2, 7));
     return users;
 }
 
 Bytes monsters_fixture() {
     Bytes monsters(monsters_size, 0);
     const std::size_t bog_wight = 15 * 1 + 0;  // level 2, monster 1
-    put_text(monsters, 20 * bog_wight, "Bog Wight");
-    put_i16(monsters, 3000 + 2 * bog_wight, 45);
-    put_i16(monsters, 3300 + 2 * bog_wight, 12);
-    put_u32(monsters, 3600 + 4 * bog_wight, 3000000000u);
-    put_u32(monsters, 4200 + 4 * bog_wight, 250);
-    put_i16(monsters, 4800 + 2 * bog_wight, -7);
+    put(monsters, text_at(20 * bog_wight, "Bog Wight"));
+    put(monsters, i16_at(3000 + 2 * bog_wight, 45));
+    put(monsters, i16_at(3300 + 2 * bog_wight, 12));
+    put(monsters, u32_at(3600 + 4 * bog_wight, 3000000000u));
+    put(monsters, u32_at(4200 + 4 * bog_wight, 250));
+    put(monsters, i16_at(4800 + 2 * bog_wight, -7));
     const std::size_t last = 15 * 9 + 14;  // level 10, monster 15
-    put_text(monsters, 20 * last, "Last One");
-    put_i16(monsters, 4800 + 2 * last, 9);
+    put(monsters, text_at(20 * last, "Last One"));
+    put(monsters, i16_at(4800 + 2 * last, 9));
     return monsters;
 }
 
 Bytes weapons_fixture() {
     Bytes weapons(weapons_size, 0);
-    put_text(weapons, 0, "Hooked Bill");
-    put_i16(weapons, 600, 14);
-    put_u32(weapons, 640, 1200);
+    put(weapons, text_at(0, "Hooked Bill"));
+    put(weapons, i16_at(600, 14));
+    put(weapons, u32_at(640, 1200));
     // The last name fills its 30 bytes, right before the first strength.
     put_unterminated(weapons, 19 * 30, "Ancient Two-Handed Claymore!!!");
-    put_i16(weapons, 600 + 19 * 2, -1);
-    put_u32(weapons, 640 + 19 * 4, 4294967295u);
+    put(weapons, i16_at(600 + 19 * 2, -1));
+    put(weapons, u32_at(640 + 19 * 4, 4294967295u));
     return weapons;
 }
 
 Bytes armour_fixture() {
     Bytes armour(armour_size, 0);
-    put_text(armour, 0, "Eelskin Jerkin");
-    put_i16(armour, 600, 5);
-    put_u32(armour, 640, 300);
-    put_text(armour, 7 * 30, "\x01Ring\x7F");  // control bytes, shown as their glyphs
-    put_i16(armour, 600 + 7 * 2, 22);
-    put_u32(armour, 640 + 7 * 4, 900);
+    put(armour, text_at(0, "Eelskin Jerkin"));
+    put(armour, i16_at(600, 5));
+    put(armour, u32_at(640, 300));
+    put(armour, text_at(7 * 30, "\x01Ring\x7F"));  // control bytes, shown as their glyphs
+    put(armour, i16_at(600 + 7 * 2, 22));
+    put(armour, u32_at(640 + 7 * 4, 900));
     return armour;
 }
 
 Bytes clas_fixture() {
     Bytes clas(clas_size, 0);
-    put_text(clas, 0, "Hedge Warden");
-    put_i16(clas, 75, 10);
-    put_i16(clas, 85, 8);
-    put_i16(clas, 95, 30);
-    put_i16(clas, 105, 4);
-    put_i16(clas, 115, 2);
-    put_i16(clas, 125, 1);
-    put_i16(clas, 135, 6);
-    put_i16(clas, 145, 1);
-    put_text(clas, 4 * 15, "Rune\rSinger");
-    put_i16(clas, 75 + 4 * 2, 3);
-    put_i16(clas, 145 + 4 * 2, -2);
+    put(clas, text_at(0, "Hedge Warden"));
+    put(clas, i16_at(75, 10));
+    put(clas, i16_at(85, 8));
+    put(clas, i16_at(95, 30));
+    put(clas, i16_at(105, 4));
+    put(clas, i16_at(115, 2));
+    put(clas, i16_at(125, 1));
+    put(clas, i16_at(135, 6));
+    put(clas, i16_at(145, 1));
+    put(clas, text_at(4 * 15, "Rune\rSinger"));
+    put(clas, i16_at(75 + 4 * 2, 3));
+    put(clas, i16_at(145 + 4 * 2, -2));
     return clas;
 }
 
 Bytes converse_fixture() {
     Bytes converse(converse_size, 0);
-    put_text(converse, 0, "Ale for all!");
-    put_i16(converse, 800, 3);
-    put_text(converse, 19 * 40,
-             "\xB0\xB1\xB2 \x9B"
-             "5");
-    put_i16(converse, 800 + 19 * 2, 300);
+    put(converse, text_at(0, "Ale for all!"));
+    put(converse, i16_at(800, 3));
+    put(converse, text_at(19 * 40,
+                          "\xB0\xB1\xB2 \x9B"
+                          "5"));
+    put(converse, i16_at(800 + 19 * 2, 300));
     return converse;
 }
 
 Bytes config_fixture() {
     Bytes config(config_size, 0);
-    put_i16(config, 0, 15);
-    put_i16(config, 2, 250);
-    put_u32(config, 4, 0xDEADBEEFu);
-    put_text(config, 8, "Sample SysOp");
-    put_text(config, 38, "The \x84 Inn");
-    put_text(config, 68, "Tamarix");
-    put_i16(config, 88, 1);
-    put_i16(config, 90, -2);
-    put_i16(config, 92, 3);
-    put_i16(config, 94, -4);
-    put_i16(config, 96, 1);
+    put(config, i16_at(0, 15));
+    put(config, i16_at(2, 250));
+    put(config, u32_at(4, 0xDEADBEEFu));
+    put(config, text_at(8, "Sample SysOp"));
+    put(config, text_at(38, "The \x84 Inn"));
+    put(config, text_at(68, "Tamarix"));
+    put(config, i16_at(88, 1));
+    put(config, i16_at(90, -2));
+    put(config, i16_at(92, 3));
+    put(config, i16_at(94, -4));
+    put(config, i16_at(96, 1));
     return config;
 }
 
@@ -307,7 +307,7 @@ TEST(Listing, EachTablePrintsItsFileAsTabSeparatedRows) {
         SCOPED_TRACE(c.table);
         GameDir dir;
         write_file(dir / c.file, c.fixture());
-        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const DiskState before = snapshot(dir.path());
         const ProcessResult run = run_list(dir, {"--list", c.table});
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.err, "");
@@ -315,7 +315,7 @@ TEST(Listing, EachTablePrintsItsFileAsTabSeparatedRows) {
         const std::vector<std::string> lines = lines_of(run.out);
         ASSERT_EQ(lines.size(), c.rows + 1);
         for (const auto& [number, text] : c.lines) EXPECT_EQ(lines[number], text) << number;
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -455,9 +455,9 @@ Bytes json_fixture(const Layout& layout) {
     Bytes bytes = patterned(layout.size, 5);
     for (const LayoutField& field : layout.fields) {
         if (field.type != Type::text) continue;
-        put_text(bytes, field.offset, "\x9A\xE1\tX");
+        put(bytes, text_at(field.offset, "\x9A\xE1\tX"));
         for (std::size_t e = 1; e < layout.entries; ++e)
-            put_text(bytes, field.offset + e * field.width, "t" + std::to_string(e));
+            put(bytes, text_at(field.offset + e * field.width, "t" + std::to_string(e)));
     }
     return bytes;
 }
@@ -529,7 +529,7 @@ TEST(Listing, AReadOnlyDirectoryIsListedAndLeftAsItWas) {
     for (const auto& entry : fs::directory_iterator(dir.path()))
         fs::permissions(entry.path(), static_cast<fs::perms>(0444));
     fs::permissions(dir.path(), static_cast<fs::perms>(0555));
-    const real_run::DiskState before = real_run::snapshot(dir.path());
+    const DiskState before = snapshot(dir.path());
     for (const Layout& layout : layouts()) {
         for (const char* format : {"--format=tsv", "--format=json"}) {
             SCOPED_TRACE(std::string(layout.table) + " " + format);
@@ -539,7 +539,7 @@ TEST(Listing, AReadOnlyDirectoryIsListedAndLeftAsItWas) {
             EXPECT_FALSE(run.out.empty());
         }
     }
-    EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
 }
 
 // Under strace, with all seven files there: every open of the run is
@@ -592,13 +592,13 @@ TEST(Listing, AMissingFileIsReportedAndNotCreated) {
         GameDir dir;
         real_run::write_game(dir.path());
         fs::remove(dir / layout.file);
-        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const DiskState before = snapshot(dir.path());
         const ProcessResult run = run_list(dir, {"--list", layout.table});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err,
                   std::string("embsetup: ") + layout.file + ": No such file or directory\n");
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 
@@ -674,14 +674,14 @@ TEST(Listing, AFileThatCannotBeReadIsReported) {
         }
         GameDir dir;
         c.prepare(dir);
-        const real_run::DiskState before = real_run::snapshot(dir.path());
+        const DiskState before = snapshot(dir.path());
         if (c.unlistable) fs::permissions(dir.path(), static_cast<fs::perms>(0333));
         const ProcessResult run = run_list(dir, {"--list", "players"}, c.unprivileged);
         fs::permissions(dir.path(), fs::perms::all);
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(real_run::differences(before, real_run::snapshot(dir.path())), "");
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }
 

@@ -147,19 +147,19 @@ TEST(MainMenu, QuitInBothCasesPrintsALineBreakAndEnds) {
 void run_on_named_game(ScriptedConsole& console) {
     std::map<std::string, Bytes> files;
     for (const DataFile& file : data_files) files[file.name] = Bytes(file.size, 0);
-    put_text(files["armour.dat"], 0, "Leather");  // names 30 bytes apart
-    put_text(files["armour.dat"], 60, "Plate");
-    put_text(files["weapons.dat"], 0, "Dagger");
-    put_text(files["weapons.dat"], 60, "Axe");
-    put_text(files["clas.dat"], 0, "Warrior");  // names 15 bytes apart
-    put_text(files["clas.dat"], 30, "Thief");
-    put_text(files["converse.dat"], 0, "First line");  // lines 40 bytes apart
-    put_text(files["converse.dat"], 80, "Third line");
-    put_text(files["monsters.dat"], 0, "Rat");  // level L, monster n at 300 L + 20 n
-    put_text(files["monsters.dat"], 4 * 300 + 2 * 20, "Orc");
+    put(files["armour.dat"], text_at(0, "Leather"));  // names 30 bytes apart
+    put(files["armour.dat"], text_at(60, "Plate"));
+    put(files["weapons.dat"], text_at(0, "Dagger"));
+    put(files["weapons.dat"], text_at(60, "Axe"));
+    put(files["clas.dat"], text_at(0, "Warrior"));  // names 15 bytes apart
+    put(files["clas.dat"], text_at(30, "Thief"));
+    put(files["converse.dat"], text_at(0, "First line"));  // lines 40 bytes apart
+    put(files["converse.dat"], text_at(80, "Third line"));
+    put(files["monsters.dat"], text_at(0, "Rat"));  // level L, monster n at 300 L + 20 n
+    put(files["monsters.dat"], text_at(4 * 300 + 2 * 20, "Orc"));
     for (const auto& [slot, player] : {std::pair{0, "Ann"}, {2, "Cid"}}) {
-        put_text(files["users.dat"], 10502 + 36 * slot, player);  // names, then handles
-        put_text(files["users.dat"], 19502 + 36 * slot, player + std::string("'s handle"));
+        put(files["users.dat"], text_at(10502 + 36 * slot, player));  // names, then handles
+        put(files["users.dat"], text_at(19502 + 36 * slot, player + std::string("'s handle")));
     }
     GameDir dir;
     for (const auto& [name, bytes] : files) write_file(dir / name, bytes);
@@ -400,7 +400,7 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwaySavesEverything) {
                   (std::vector<std::string>{"armour.dat: saved (1 field changed)", c.message}));
         const Bytes armour = read_file(dir / "armour.dat");
         EXPECT_EQ(get_text(armour, 0, 30), "Plate");
-        EXPECT_EQ(armour, with_bytes(Bytes(armour_size, 0), 0, text0("Plate")));
+        EXPECT_EQ(armour, with(Bytes(armour_size, 0), {text_at(0, "Plate")}));
         for (const DataFile& file : data_files) {
             EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
         }
@@ -440,7 +440,7 @@ TEST(StartUpAndQuit, ConversationAfterAReset) {
         const RunReport report = run_program(console);
         EXPECT_EQ(report.exit_status, 0);
         EXPECT_EQ(read_file(dir / "converse.dat"),
-                  with_bytes(Bytes(converse_size, 0), 40, text0("After the reset")));
+                  with(Bytes(converse_size, 0), {text_at(40, "After the reset")}));
     }
 }
 

@@ -33,14 +33,14 @@ std::size_t def_at(int L, int n) {
 
 Bytes monsters_fixture() {
     Bytes bytes = patterned(monsters_size, 9);
-    put_text(bytes, name_at(0, 0), "Rat");
-    put_i16(bytes, att_at(0, 0), 3);
-    put_i16(bytes, def_at(0, 0), -2);
-    put_i16(bytes, hp_at(0, 0), 10);
-    put_u32(bytes, exp_at(0, 0), 4000000000u);
-    put_u32(bytes, gold_at(0, 0), 65536);
-    put_text(bytes, name_at(2, 6), "Troll");
-    put_text(bytes, name_at(9, 14), "Dragon");
+    put(bytes, text_at(name_at(0, 0), "Rat"));
+    put(bytes, i16_at(att_at(0, 0), 3));
+    put(bytes, i16_at(def_at(0, 0), -2));
+    put(bytes, i16_at(hp_at(0, 0), 10));
+    put(bytes, u32_at(exp_at(0, 0), 4000000000u));
+    put(bytes, u32_at(gold_at(0, 0), 65536));
+    put(bytes, text_at(name_at(2, 6), "Troll"));
+    put(bytes, text_at(name_at(9, 14), "Dragon"));
     return bytes;
 }
 
@@ -80,23 +80,23 @@ TEST(MonsterEditor, ScreenOfLevelOneMonsterOne) {
 
 std::vector<FieldCase> monster_cases() {
     return {
-        {"1Goblin\r", 5, "<1> Monster Name: Goblin", name_at(0, 0), text0("Goblin")},
+        {"1Goblin\r", 5, "<1> Monster Name: Goblin", text_at(name_at(0, 0), "Goblin")},
         {steps(9, 14) + "1Nineteen characters!\r", 5, "<1> Monster Name: Nineteen characters",
-         name_at(9, 14), text0("Nineteen characters")},
-        {"2-300\r", 6, "<2> Attack Strength: -300", att_at(0, 0), le16(-300)},
-        {"3 42abc\r", 7, "<3> Defense Strength: 42", def_at(0, 0), le16(42)},
+         text_at(name_at(9, 14), "Nineteen characters")},
+        {"2-300\r", 6, "<2> Attack Strength: -300", i16_at(att_at(0, 0), -300)},
+        {"3 42abc\r", 7, "<3> Defense Strength: 42", i16_at(def_at(0, 0), 42)},
         // Level 2, monster 1: hp of (1, 0), the bytes at 3030 and 3031.
-        {">477\r", 8, "<4> Hitpoints: 77", 3030, le16(77)},
-        {"5-1\r", 9, "<5> Experience: 4294967295", exp_at(0, 0), le32(4294967295u)},
-        {"62147483648\r", 10, "<6> Gold: 2147483648", gold_at(0, 0), le32(2147483648u)},
+        {">477\r", 8, "<4> Hitpoints: 77", i16_at(3030, 77)},
+        {"5-1\r", 9, "<5> Experience: 4294967295", u32_at(exp_at(0, 0), 4294967295u)},
+        {"62147483648\r", 10, "<6> Gold: 2147483648", u32_at(gold_at(0, 0), 2147483648u)},
         // The last monster's gold is the last four bytes before def.
-        {steps(9, 14) + "6123456\r", 10, "<6> Gold: 123456", 4796, le32(123456)},
-        {steps(9, 14) + "3-1\r", 7, "<3> Defense Strength: -1", 5098, le16(-1)},
+        {steps(9, 14) + "6123456\r", 10, "<6> Gold: 123456", u32_at(4796, 123456)},
+        {steps(9, 14) + "3-1\r", 7, "<3> Defense Strength: -1", i16_at(5098, -1)},
         // Level 3, monster 7, then '>': level 4, monster 7; '+': monster 8.
         {steps(2, 6), 5, "<1> Monster Name: Troll", 0, {}},
         {steps(2, 6) + ">", 4, "Current Monster Number: 7", 0, {}},
         {steps(2, 6) + ">", 3, "Current Level: 4", 0, {}},
-        {steps(3, 6) + "+2555\r", 6, "<2> Attack Strength: 555", att_at(3, 7), le16(555)},
+        {steps(3, 6) + "+2555\r", 6, "<2> Attack Strength: 555", i16_at(att_at(3, 7), 555)},
         {steps(3, 6) + "+", 4, "Current Monster Number: 8", 0, {}},
         {steps(3, 6) + "-_", 4, "Current Monster Number: 5", 0, {}},
         // The bounds: no wrap, and the other cursor stays.

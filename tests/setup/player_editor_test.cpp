@@ -77,14 +77,14 @@ struct Images {
 Images content_images() {
     Images images;
     for (std::size_t i = 0; i < 20; ++i) {
-        put_text(images.armour, 30 * i, "Armour " + std::to_string(i));
-        put_text(images.weapons, 30 * i, "Weapon " + std::to_string(i));
+        put(images.armour, text_at(30 * i, "Armour " + std::to_string(i)));
+        put(images.weapons, text_at(30 * i, "Weapon " + std::to_string(i)));
     }
-    put_text(images.armour, 30 * 3, "");
-    put_text(images.armour, 30 * 7, "Shimmering Mithril Chainmail!");
-    put_text(images.weapons, 30 * 19, "Vorpal Blade");
+    put(images.armour, text_at(30 * 3, ""));
+    put(images.armour, text_at(30 * 7, "Shimmering Mithril Chainmail!"));
+    put(images.weapons, text_at(30 * 19, "Vorpal Blade"));
     const char* const classes[] = {"Warrior", "Mage", "", "Thief", "Paladin"};
-    for (std::size_t i = 0; i < 5; ++i) put_text(images.clas, 15 * i, classes[i]);
+    for (std::size_t i = 0; i < 5; ++i) put(images.clas, text_at(15 * i, classes[i]));
     return images;
 }
 
@@ -94,31 +94,31 @@ Images fixture_images() {
     Images images = content_images();
     Bytes& u = images.users;
     const int s = fixture_slot;
-    put_text(u, name.at(s), " Leading Blank");
-    put_text(u, handle.at(s), "Stormcrow");
-    put_i16(u, status.at(s), -1);
-    put_i16(u, fights.at(s), 12);
-    put_i16(u, armour_no.at(s), -1);
-    put_i16(u, weapon_no.at(s), 19);
-    put_i16(u, hp.at(s), -5);
-    put_i16(u, maxhp.at(s), 30);
-    put_i16(u, mp.at(s), 7);
-    put_i16(u, maxmp.at(s), 8);
-    put_i16(u, gender.at(s), 2);
-    put_i16(u, level.at(s), 0);
-    put_i16(u, att.at(s), 32767);
-    put_i16(u, def.at(s), -32768);
-    put_i16(u, player_class.at(s), 4);
-    put_i16(u, room.at(s), 200);
-    put_i16(u, drank.at(s), 30000);
-    put_i16(u, potions.at(s), 3);
-    put_text(u, lastplayed.at(s), "12/31/99");
-    put_u32(u, exp.at(s), 0x80000000u);
-    put_u32(u, bank.at(s), 0xFFFFFFFFu);
-    put_u32(u, hands.at(s), 3000000000u);
-    put_i16(u, base.at(s), 5);
-    put_i16(u, baseatt.at(s), 10);
-    put_i16(u, basedef.at(s), -1);
+    put(u, text_at(name.at(s), " Leading Blank"));
+    put(u, text_at(handle.at(s), "Stormcrow"));
+    put(u, i16_at(status.at(s), -1));
+    put(u, i16_at(fights.at(s), 12));
+    put(u, i16_at(armour_no.at(s), -1));
+    put(u, i16_at(weapon_no.at(s), 19));
+    put(u, i16_at(hp.at(s), -5));
+    put(u, i16_at(maxhp.at(s), 30));
+    put(u, i16_at(mp.at(s), 7));
+    put(u, i16_at(maxmp.at(s), 8));
+    put(u, i16_at(gender.at(s), 2));
+    put(u, i16_at(level.at(s), 0));
+    put(u, i16_at(att.at(s), 32767));
+    put(u, i16_at(def.at(s), -32768));
+    put(u, i16_at(player_class.at(s), 4));
+    put(u, i16_at(room.at(s), 200));
+    put(u, i16_at(drank.at(s), 30000));
+    put(u, i16_at(potions.at(s), 3));
+    put(u, text_at(lastplayed.at(s), "12/31/99"));
+    put(u, u32_at(exp.at(s), 0x80000000u));
+    put(u, u32_at(bank.at(s), 0xFFFFFFFFu));
+    put(u, u32_at(hands.at(s), 3000000000u));
+    put(u, i16_at(base.at(s), 5));
+    put(u, i16_at(baseatt.at(s), 10));
+    put(u, i16_at(basedef.at(s), -1));
     return images;
 }
 
@@ -148,29 +148,6 @@ void run_player_editor(Console& console, EditorState& state) {
 // leaves the screen as it stands then.
 void run_until_waiting(ScriptedConsole& console, EditorState& state) {
     EXPECT_THROW(run_player_editor(console, state), ScriptRanOut);
-}
-
-Bytes i16(int16_t value) {
-    Bytes bytes(2);
-    put_i16(bytes, 0, value);
-    return bytes;
-}
-
-Bytes u32(uint32_t value) {
-    Bytes bytes(4);
-    put_u32(bytes, 0, value);
-    return bytes;
-}
-
-Bytes text(const std::string& value) {
-    Bytes bytes(value.size() + 1);
-    put_text(bytes, 0, value);
-    return bytes;
-}
-
-Bytes with(Bytes image, std::size_t offset, const Bytes& bytes) {
-    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
-    return image;
 }
 
 // The screen of the fixture's slot, row by row.
@@ -255,88 +232,89 @@ TEST(PlayerScreen, TurnsStoredValuesIntoTheirWords) {
     const std::vector<ShownCase> cases = {
         {"deleted slot", [&](Bytes& u) { u[name.at(s)] = 0; }, 5,
          columns("<1> Player Name: Deleted Player", "<2> Player Handle: Stormcrow")},
-        {"status 0", [&](Bytes& u) { put_i16(u, status.at(s), 0); }, 6,
+        {"status 0", [&](Bytes& u) { put(u, i16_at(status.at(s), 0)); }, 6,
          columns("<3> Player Status: Dead", "<4> Player's Fights: 12")},
-        {"armour 0", [&](Bytes& u) { put_i16(u, armour_no.at(s), 0); }, 7,
+        {"armour 0", [&](Bytes& u) { put(u, i16_at(armour_no.at(s), 0)); }, 7,
          columns("<5> Armour: Armour 0", "<6> Weapon: Vorpal Blade")},
-        {"armour with an empty name", [&](Bytes& u) { put_i16(u, armour_no.at(s), 3); }, 7,
+        {"armour with an empty name", [&](Bytes& u) { put(u, i16_at(armour_no.at(s), 3)); }, 7,
          columns("<5> Armour: ", "<6> Weapon: Vorpal Blade")},
-        {"armour 19", [&](Bytes& u) { put_i16(u, armour_no.at(s), 19); }, 7,
+        {"armour 19", [&](Bytes& u) { put(u, i16_at(armour_no.at(s), 19)); }, 7,
          columns("<5> Armour: Armour 19", "<6> Weapon: Vorpal Blade")},
-        {"29-character armour name", [&](Bytes& u) { put_i16(u, armour_no.at(s), 7); }, 7,
+        {"29-character armour name", [&](Bytes& u) { put(u, i16_at(armour_no.at(s), 7)); }, 7,
          "<5> Armour: Shimmering Mithril Chainmai<6> Weapon: Vorpal Blade"},
-        {"armour 20", [&](Bytes& u) { put_i16(u, armour_no.at(s), 20); }, 7,
+        {"armour 20", [&](Bytes& u) { put(u, i16_at(armour_no.at(s), 20)); }, 7,
          columns("<5> Armour: (no armour 20)", "<6> Weapon: Vorpal Blade")},
-        {"armour -2", [&](Bytes& u) { put_i16(u, armour_no.at(s), -2); }, 7,
+        {"armour -2", [&](Bytes& u) { put(u, i16_at(armour_no.at(s), -2)); }, 7,
          columns("<5> Armour: (no armour -2)", "<6> Weapon: Vorpal Blade")},
         {"weapon -1 and 0",
          [&](Bytes& u) {
-             put_i16(u, armour_no.at(s), 0);
-             put_i16(u, weapon_no.at(s), -1);
+             put(u, i16_at(armour_no.at(s), 0));
+             put(u, i16_at(weapon_no.at(s), -1));
          },
          7, columns("<5> Armour: Armour 0", "<6> Weapon: None")},
-        {"weapon 25", [&](Bytes& u) { put_i16(u, weapon_no.at(s), 25); }, 7,
+        {"weapon 25", [&](Bytes& u) { put(u, i16_at(weapon_no.at(s), 25)); }, 7,
          columns("<5> Armour: None", "<6> Weapon: (no weapon 25)")},
-        {"weapon 0", [&](Bytes& u) { put_i16(u, weapon_no.at(s), 0); }, 7,
+        {"weapon 0", [&](Bytes& u) { put(u, i16_at(weapon_no.at(s), 0)); }, 7,
          columns("<5> Armour: None", "<6> Weapon: Weapon 0")},
         {"gender 0, level -1",
          [&](Bytes& u) {
-             put_i16(u, gender.at(s), 0);
-             put_i16(u, level.at(s), -1);
+             put(u, i16_at(gender.at(s), 0));
+             put(u, i16_at(level.at(s), -1));
          },
          9, columns("<B> Gender: Male", "<C> Level: 0")},
-        {"level 32767 in int16 arithmetic", [&](Bytes& u) { put_i16(u, level.at(s), 32767); }, 9,
-         columns("<B> Gender: Female", "<C> Level: -32768")},
+        {"level 32767 in int16 arithmetic", [&](Bytes& u) { put(u, i16_at(level.at(s), 32767)); },
+         9, columns("<B> Gender: Female", "<C> Level: -32768")},
         {"class 0, room 0",
          [&](Bytes& u) {
-             put_i16(u, player_class.at(s), 0);
-             put_i16(u, room.at(s), 0);
+             put(u, i16_at(player_class.at(s), 0));
+             put(u, i16_at(room.at(s), 0));
          },
          11, columns("<J> Class: Warrior", "<K> Room in Inn: No")},
         {"class with an empty name, room 1",
          [&](Bytes& u) {
-             put_i16(u, player_class.at(s), 2);
-             put_i16(u, room.at(s), 1);
+             put(u, i16_at(player_class.at(s), 2));
+             put(u, i16_at(room.at(s), 1));
          },
          11, columns("<J> Class: ", "<K> Room in Inn: Pallet")},
         {"class 7, room 2",
          [&](Bytes& u) {
-             put_i16(u, player_class.at(s), 7);
-             put_i16(u, room.at(s), 2);
+             put(u, i16_at(player_class.at(s), 7));
+             put(u, i16_at(room.at(s), 2));
          },
          11, columns("<J> Class: (no class 7)", "<K> Room in Inn: Normal Room")},
         {"class -1, room 3",
          [&](Bytes& u) {
-             put_i16(u, player_class.at(s), -1);
-             put_i16(u, room.at(s), 3);
+             put(u, i16_at(player_class.at(s), -1));
+             put(u, i16_at(room.at(s), 3));
          },
          11, columns("<J> Class: (no class -1)", "<K> Room in Inn: Honeymoon Suite")},
-        {"room -1", [&](Bytes& u) { put_i16(u, room.at(s), -1); }, 11,
+        {"room -1", [&](Bytes& u) { put(u, i16_at(room.at(s), -1)); }, 11,
          columns("<J> Class: Paladin", "<K> Room in Inn: Honeymoon Suite")},
         {"exp 4294967295, empty date",
          [&](Bytes& u) {
-             put_u32(u, exp.at(s), 0xFFFFFFFFu);
-             put_text(u, lastplayed.at(s), "");
+             put(u, u32_at(exp.at(s), 0xFFFFFFFFu));
+             put(u, text_at(lastplayed.at(s), ""));
          },
          13, columns("<N> When Last Played: ", "<O> Experience: 4294967295")},
         {"bank 0, hands 10000",
          [&](Bytes& u) {
-             put_u32(u, bank.at(s), 0);
-             put_u32(u, hands.at(s), 10000);
+             put(u, u32_at(bank.at(s), 0));
+             put(u, u32_at(hands.at(s), 10000));
          },
          14, columns("<P> Gold in Bank: 0", "<Q> Gold in Hands: 10000")},
-        {"base 0", [&](Bytes& u) { put_i16(u, base.at(s), 0); }, 15,
+        {"base 0", [&](Bytes& u) { put(u, i16_at(base.at(s), 0)); }, 15,
          "<R> Does player have a base?: No"},
-        {"name of 22 characters", [&](Bytes& u) { put_text(u, name.at(s), std::string(22, 'n')); },
-         5, "<1> Player Name: " + std::string(22, 'n') + "<2> Player Handle: Stormcrow"},
+        {"name of 22 characters",
+         [&](Bytes& u) { put(u, text_at(name.at(s), std::string(22, 'n'))); }, 5,
+         "<1> Player Name: " + std::string(22, 'n') + "<2> Player Handle: Stormcrow"},
         {"name of 23 characters shows 22",
-         [&](Bytes& u) { put_text(u, name.at(s), std::string(22, 'n') + "X"); }, 5,
+         [&](Bytes& u) { put(u, text_at(name.at(s), std::string(22, 'n') + "X")); }, 5,
          "<1> Player Name: " + std::string(22, 'n') + "<2> Player Handle: Stormcrow"},
         {"name of 35 characters shows 22",
-         [&](Bytes& u) { put_text(u, name.at(s), "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789"); }, 5,
+         [&](Bytes& u) { put(u, text_at(name.at(s), "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789")); }, 5,
          "<1> Player Name: ABCDEFGHIJKLMNOPQRSTUV<2> Player Handle: Stormcrow"},
         {"handle ending in column 80 keeps the rows",
-         [&](Bytes& u) { put_text(u, handle.at(s), std::string(22, 'h')); }, 6,
+         [&](Bytes& u) { put(u, text_at(handle.at(s), std::string(22, 'h'))); }, 6,
          columns("<3> Player Status: Alive", "<4> Player's Fights: 12")},
         {"name field without a zero byte",
          [&](Bytes& u) {
@@ -360,7 +338,7 @@ TEST(PlayerScreen, TurnsStoredValuesIntoTheirWords) {
 
 TEST(PlayerScreen, HandlePastColumn80WrapsAndPushesTheRowsDown) {
     Images images = fixture_images();
-    put_text(images.users, handle.at(fixture_slot), std::string(22, 'h') + "WRAPPED");
+    put(images.users, text_at(handle.at(fixture_slot), std::string(22, 'h') + "WRAPPED"));
     EditorState state;
     load_images(state, images);
     state.counter = fixture_slot;
@@ -383,68 +361,75 @@ const std::string to_command_slot(command_slot, '>');
 
 struct CommandCase {
     std::string keys;  // the command key and what is typed after it
-    Field field;
-    Bytes expected;  // the field's new bytes for the slot; empty: nothing changes
+    Write value;       // the field's new bytes in the slot; none: nothing changes
 };
+
+std::size_t in_slot(Field field) {
+    return field.at(command_slot);
+}
+
+Write unchanged(Field field) {
+    return {in_slot(field), {}};
+}
 
 const std::vector<CommandCase>& command_cases() {
     static const std::vector<CommandCase> cases = {
-        {"1Bob\r", name, text("Bob")},
-        {"1\r", name, text("")},
-        {"1" + std::string(40, 'x') + "\r", name, text(std::string(35, 'x'))},
-        {"2  Hdl \r", handle, text("  Hdl ")},
-        {"2" + std::string(36, 'y') + "\r", handle, text(std::string(35, 'y'))},
-        {"30\r", status, i16(0)},
-        {"37\r", status, i16(7)},
-        {"4   -7\r", fights, i16(-7)},
-        {"4abc\r", fights, {}},
-        {"5-1\r", armour_no, i16(-1)},
-        {"525\r", armour_no, i16(25)},
-        {"619\r", weapon_no, i16(19)},
-        {"742abc\r", hp, i16(42)},
-        {"8+5\r", maxhp, i16(5)},
-        {"9\r12\r", mp, i16(12)},
-        {"A300\r", maxmp, i16(300)},
-        {"a-300\r", maxmp, i16(-300)},
-        {"B1\r", gender, i16(1)},
-        {"b0\r", gender, i16(0)},
-        {"C1\r", level, i16(0)},
-        {"c0\r", level, i16(-1)},
-        {"C-32768\r", level, i16(32767)},
-        {"c50\r", level, i16(49)},
-        {"Cx\r", level, {}},
-        {"D40\r", att, i16(40)},
-        {"d-1\r", att, i16(-1)},
-        {"E41\r", def, i16(41)},
-        {"e32767\r", def, i16(32767)},
-        {"J4\r", player_class, i16(4)},
-        {"j7\r", player_class, i16(7)},
-        {"K3\r", room, i16(3)},
-        {"k9\r", room, i16(9)},
-        {"L30000\r", drank, i16(30000)},
-        {"l0\r", drank, i16(0)},
-        {"M6\r", potions, i16(6)},
-        {"m-6\r", potions, i16(-6)},
-        {"N12/31/99\r", lastplayed, text("12/31/99")},
-        {"n01/02/2003 long\r", lastplayed, text("01/02/2003 ")},
-        {"O100000\r", exp, u32(100000)},
-        {"o-1\r", exp, u32(4294967295u)},
-        {"P4294967295\r", bank, u32(4294967295u)},
-        {"p70000\r", bank, u32(70000)},
-        {"Q3000000000\r", hands, u32(3000000000u)},
-        {"q1\r", hands, u32(1)},
-        {"R1\r", base, i16(1)},
-        {"r0\r", base, i16(0)},
-        {"S100\r", baseatt, i16(100)},
-        {"s-100\r", baseatt, i16(-100)},
-        {"T200\r", basedef, i16(200)},
-        {"t-200\r", basedef, i16(-200)},
-        {"*Y", name, Bytes{0}},
-        {"*y", name, Bytes{0}},
-        {"*N", name, {}},
-        {"*n", name, {}},
-        {"*\r", name, {}},
-        {"*-", name, {}},
+        {"1Bob\r", text_at(in_slot(name), "Bob")},
+        {"1\r", text_at(in_slot(name), "")},
+        {"1" + std::string(40, 'x') + "\r", text_at(in_slot(name), std::string(35, 'x'))},
+        {"2  Hdl \r", text_at(in_slot(handle), "  Hdl ")},
+        {"2" + std::string(36, 'y') + "\r", text_at(in_slot(handle), std::string(35, 'y'))},
+        {"30\r", i16_at(in_slot(status), 0)},
+        {"37\r", i16_at(in_slot(status), 7)},
+        {"4   -7\r", i16_at(in_slot(fights), -7)},
+        {"4abc\r", unchanged(fights)},
+        {"5-1\r", i16_at(in_slot(armour_no), -1)},
+        {"525\r", i16_at(in_slot(armour_no), 25)},
+        {"619\r", i16_at(in_slot(weapon_no), 19)},
+        {"742abc\r", i16_at(in_slot(hp), 42)},
+        {"8+5\r", i16_at(in_slot(maxhp), 5)},
+        {"9\r12\r", i16_at(in_slot(mp), 12)},
+        {"A300\r", i16_at(in_slot(maxmp), 300)},
+        {"a-300\r", i16_at(in_slot(maxmp), -300)},
+        {"B1\r", i16_at(in_slot(gender), 1)},
+        {"b0\r", i16_at(in_slot(gender), 0)},
+        {"C1\r", i16_at(in_slot(level), 0)},
+        {"c0\r", i16_at(in_slot(level), -1)},
+        {"C-32768\r", i16_at(in_slot(level), 32767)},
+        {"c50\r", i16_at(in_slot(level), 49)},
+        {"Cx\r", unchanged(level)},
+        {"D40\r", i16_at(in_slot(att), 40)},
+        {"d-1\r", i16_at(in_slot(att), -1)},
+        {"E41\r", i16_at(in_slot(def), 41)},
+        {"e32767\r", i16_at(in_slot(def), 32767)},
+        {"J4\r", i16_at(in_slot(player_class), 4)},
+        {"j7\r", i16_at(in_slot(player_class), 7)},
+        {"K3\r", i16_at(in_slot(room), 3)},
+        {"k9\r", i16_at(in_slot(room), 9)},
+        {"L30000\r", i16_at(in_slot(drank), 30000)},
+        {"l0\r", i16_at(in_slot(drank), 0)},
+        {"M6\r", i16_at(in_slot(potions), 6)},
+        {"m-6\r", i16_at(in_slot(potions), -6)},
+        {"N12/31/99\r", text_at(in_slot(lastplayed), "12/31/99")},
+        {"n01/02/2003 long\r", text_at(in_slot(lastplayed), "01/02/2003 ")},
+        {"O100000\r", u32_at(in_slot(exp), 100000)},
+        {"o-1\r", u32_at(in_slot(exp), 4294967295u)},
+        {"P4294967295\r", u32_at(in_slot(bank), 4294967295u)},
+        {"p70000\r", u32_at(in_slot(bank), 70000)},
+        {"Q3000000000\r", u32_at(in_slot(hands), 3000000000u)},
+        {"q1\r", u32_at(in_slot(hands), 1)},
+        {"R1\r", i16_at(in_slot(base), 1)},
+        {"r0\r", i16_at(in_slot(base), 0)},
+        {"S100\r", i16_at(in_slot(baseatt), 100)},
+        {"s-100\r", i16_at(in_slot(baseatt), -100)},
+        {"T200\r", i16_at(in_slot(basedef), 200)},
+        {"t-200\r", i16_at(in_slot(basedef), -200)},
+        {"*Y", Write{in_slot(name), {0}}},
+        {"*y", Write{in_slot(name), {0}}},
+        {"*N", unchanged(name)},
+        {"*n", unchanged(name)},
+        {"*\r", unchanged(name)},
+        {"*-", unchanged(name)},
     };
     return cases;
 }
@@ -453,15 +438,14 @@ const std::vector<CommandCase>& command_cases() {
 Bytes named_users() {
     Bytes users = patterned(users_size, 7);
     for (int s = 0; s < 250; ++s) {
-        put_text(users, name.at(s), "Player " + std::to_string(s));
-        put_text(users, handle.at(s), "Handle " + std::to_string(s));
+        put(users, text_at(name.at(s), "Player " + std::to_string(s)));
+        put(users, text_at(handle.at(s), "Handle " + std::to_string(s)));
     }
     return users;
 }
 
 Bytes expected_users(const Bytes& before, const CommandCase& c) {
-    if (c.expected.empty()) return before;
-    return with(before, c.field.at(command_slot), c.expected);
+    return with(before, {c.value});
 }
 
 TEST(PlayerCommands, EachKeyChangesExactlyItsFieldOfTheSlot) {
@@ -619,11 +603,11 @@ TEST(PlayerEditor, KeysOutsideTheTableNeitherPrintNorRedraw) {
 
 TEST(PlayerEditor, StepsStopAtSlots0And249) {
     Images images = fixture_images();
-    put_text(images.users, name.at(0), "First Player");
-    put_text(images.users, name.at(248), "Second Last");
-    put_text(images.users, name.at(249), "Last Player");
-    for (const int slot : {0, 248, 249}) put_text(images.users, handle.at(slot), "h");
-    put_i16(images.users, potions.at(249), 1234);  // the two bytes just before the names
+    put(images.users, text_at(name.at(0), "First Player"));
+    put(images.users, text_at(name.at(248), "Second Last"));
+    put(images.users, text_at(name.at(249), "Last Player"));
+    for (const int slot : {0, 248, 249}) put(images.users, text_at(handle.at(slot), "h"));
+    put(images.users, i16_at(potions.at(249), 1234));  // the two bytes just before the names
 
     EditorState state;
     load_images(state, images);
@@ -719,15 +703,15 @@ Images players_to_find() {
     Images images = fixture_images();
     Bytes& users = images.users;
     for (int slot = 0; slot < 250; ++slot) {
-        put_text(users, name.at(slot), "");
-        put_text(users, handle.at(slot), "");
+        put(users, text_at(name.at(slot), ""));
+        put(users, text_at(handle.at(slot), ""));
     }
-    put_text(users, name.at(3), "Alice Smith");
-    put_text(users, handle.at(3), "Ally");
-    put_text(users, name.at(10), "Bob");
-    put_text(users, handle.at(10), "MALIBU");
+    put(users, text_at(name.at(3), "Alice Smith"));
+    put(users, text_at(handle.at(3), "Ally"));
+    put(users, text_at(name.at(10), "Bob"));
+    put(users, text_at(handle.at(10), "MALIBU"));
     // \x82 and \x90 are the small and capital e acute of code page 437.
-    put_text(users, name.at(200), "Caf\x82 Owner");
+    put(users, text_at(name.at(200), "Caf\x82 Owner"));
     return images;
 }
 

@@ -14,6 +14,7 @@
 
 #include "console/scripted_console.h"
 #include "setup/program.h"
+#include "tests/support/disk_state.h"
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
@@ -32,50 +33,24 @@ const char* const question = "Do you wish to reset the player base of Embrith? "
 Bytes populated_users() {
     Bytes users = patterned(users_size, 7);
     for (std::size_t s = 0; s < 250; ++s) {
-        put_text(users, users_at::player + users_at::name_width * s, "Player " + std::to_string(s));
-        put_text(users, users_at::player_handle + users_at::name_width * s,
-                 "Handle " + std::to_string(s));
+        put(users,
+            text_at(users_at::player + users_at::name_width * s, "Player " + std::to_string(s)));
+        put(users, text_at(users_at::player_handle + users_at::name_width * s,
+                           "Handle " + std::to_string(s)));
     }
     return users;
 }
 
 Bytes populated_converse() {
     Bytes converse = patterned(converse_size, 3);
-    put_text(converse, 0, "Welcome to the bar");
+    put(converse, text_at(0, "Welcome to the bar"));
     return converse;
 }
 
-using Files = std::map<std::string, Bytes>;
-
-// Every entry of a directory and its bytes.
-Files snapshot(const fs::path& directory) {
-    Files files;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_directory()) {
-            const std::string marker = "(a directory)";
-            files[name] = Bytes(marker.begin(), marker.end());
-        } else {
-            files[name] = read_file(entry.path());
-        }
-    }
-    return files;
-}
-
-// What sets two directory snapshots apart, one file name a line; empty when
-// they are equal. Keeps a failure's message short where bytes differ.
-std::string differences(const Files& actual, const Files& expected) {
-    std::string report;
-    for (const auto& [name, bytes] : expected) {
-        const auto found = actual.find(name);
-        if (found == actual.end())
-            report += name + ": missing\n";
-        else if (found->second != bytes)
-            report += name + ": " + std::to_string(found->second.size()) + " bytes, differing\n";
-    }
-    for (const auto& entry : actual)
-        if (!expected.contains(entry.first)) report += entry.first + ": should not be there\n";
-    return report;
+// The directory's entries by their kind and content: these tests compare no
+// permissions.
+DiskState contents(const fs::path& directory) {
+    return snapshot(directory, Recorded::contents);
 }
 
 void put_files(const GameDir& dir, const std::vector<std::string>& names) {
@@ -149,7 +124,7 @@ TEST(ResetTest, ARefusalChangesNothingAndReturns) {
         ResetRun run;
         put_files(run.dir, game_files);
         put_files(run.dir, other_files);
-        const auto files_before = snapshot(run.dir.path());
+        const auto files_before = contents(run.dir.path());
         const Bytes users_before = image_of(run.state.records.userbase);
         const Bytes converse_before = image_of(run.state.records.converse);
         for (const Key key : c.keys) run.console.push_key(key);
@@ -157,7 +132,7 @@ TEST(ResetTest, ARefusalChangesNothingAndReturns) {
         reset_player_base(run.console, run.state);
 
         EXPECT_TRUE(run.console.script_done());
-        EXPECT_EQ(differences(snapshot(run.dir.path()), files_before), "");
+        EXPECT_EQ(differences(files_before, contents(run.dir.path())), "");
         EXPECT_EQ(image_of(run.state.records.userbase), users_before);
         EXPECT_EQ(image_of(run.state.records.converse), converse_before);
         EXPECT_FALSE(run.state.converse_deleted);
@@ -180,14 +155,14 @@ TEST(ResetTest, ConfirmedResetDeletesTheGameFilesAndNothingElse) {
     ResetRun run;
     put_files(run.dir, game_files);
     put_files(run.dir, other_files);
-    auto kept = snapshot(run.dir.path());
+    auto kept = contents(run.dir.path());
     for (const std::string& name : game_files) kept.erase(name);
     run.console.push_keys("Yyk");
 
     reset_player_base(run.console, run.state);
 
     EXPECT_TRUE(run.console.script_done());
-    EXPECT_EQ(differences(snapshot(run.dir.path()), kept), "");
+    EXPECT_EQ(differences(kept, contents(run.dir.path())), "");
     EXPECT_TRUE(run.state.converse_deleted);
 }
 
@@ -227,7 +202,7 @@ TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
     GameDir dir;
     put_data_files(dir);
     put_files(dir, {"message.0", "MESSAGE.7", "news.dat", "message.250"});
-    const auto files_before = snapshot(dir.path());
+    const auto files_before = contents(dir.path());
     dir.open_to_everyone();
     // Files that may be written in a directory where nothing may be deleted.
     fs::permissions(dir.path(),
@@ -255,9 +230,9 @@ TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
     // The files that stayed keep their bytes; the names still reach users.dat
     // and the emptied conversation is saved over the converse.dat that stayed.
     auto expected_files = files_before;
-    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
-    expected_files["converse.dat"] = Bytes(converse_size, 0);
-    EXPECT_EQ(differences(snapshot(dir.path()), expected_files), "");
+    expected_files["users.dat"].bytes = with_names_emptied(files_before.at("users.dat").bytes);
+    expected_files["converse.dat"].bytes = Bytes(converse_size, 0);
+    EXPECT_EQ(differences(expected_files, contents(dir.path())), "");
 }
 
 // The whole program on the test console, in a directory of players with
@@ -280,7 +255,7 @@ struct ProgramRun {
 
 TEST(ResetTest, ResetThenQuitLeavesConverseDatAbsentUntilTheNextStart) {
     ProgramRun program;
-    const auto files_before = snapshot(program.dir.path());
+    const auto files_before = contents(program.dir.path());
 
     const RunReport report = program.run("RYy Q");
 
@@ -288,8 +263,8 @@ TEST(ResetTest, ResetThenQuitLeavesConverseDatAbsentUntilTheNextStart) {
     EXPECT_EQ(report.messages, std::vector<std::string>{"users.dat: saved (250 fields changed)"});
     auto expected_files = files_before;
     for (const std::string& name : game_files) expected_files.erase(name);
-    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
-    EXPECT_EQ(differences(snapshot(program.dir.path()), expected_files), "");
+    expected_files["users.dat"].bytes = with_names_emptied(files_before.at("users.dat").bytes);
+    EXPECT_EQ(differences(expected_files, contents(program.dir.path())), "");
 
     ScriptedConsole next_console("Q");
     SetupState next_state;
@@ -304,7 +279,7 @@ TEST(ResetTest, AConversationTypedAfterTheResetIsSaved) {
 
     EXPECT_EQ(report.exit_status, 0);
     Bytes expected(converse_size, 0);
-    put_text(expected, 0, "hello");
+    put(expected, text_at(0, "hello"));
     EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
 }
 
@@ -345,7 +320,7 @@ TEST(ResetTest, ResetThenQuitInARealTerminal) {
     put_data_files(dir);
     put_files(dir, game_files);
     put_files(dir, other_files);
-    const auto files_before = snapshot(dir.path());
+    const auto files_before = contents(dir.path());
     TmuxOptions options;
     options.directory = dir.path();
     TmuxSession pane({built_program("embsetup").string()}, options);
@@ -368,8 +343,8 @@ TEST(ResetTest, ResetThenQuitInARealTerminal) {
 
     auto expected_files = files_before;
     for (const std::string& name : game_files) expected_files.erase(name);
-    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
-    EXPECT_EQ(differences(snapshot(dir.path()), expected_files), "");
+    expected_files["users.dat"].bytes = with_names_emptied(files_before.at("users.dat").bytes);
+    EXPECT_EQ(differences(expected_files, contents(dir.path())), "");
 }
 
 namespace {
@@ -395,7 +370,7 @@ TEST(ResetTest, APlayerBaseThatCouldNotBeReadIsNotReset) {
     ProgramRun program;
     fs::remove(program.dir / "users.dat");
     fs::create_directory(program.dir / "users.dat");
-    const auto files_before = snapshot(program.dir.path());
+    const auto files_before = contents(program.dir.path());
     // A key past the start-up notice, R, a key past the refusal, Q.
     RowsAtEachKey console(" R Q");
 
@@ -410,8 +385,8 @@ TEST(ResetTest, APlayerBaseThatCouldNotBeReadIsNotReset) {
     // Nothing deleted, users.dat never written; the short converse.dat of
     // the fixture grows to its record's size as any save makes it.
     auto expected_files = files_before;
-    expected_files["converse.dat"].resize(converse_size, 0);
-    EXPECT_EQ(differences(snapshot(program.dir.path()), expected_files), "");
+    expected_files["converse.dat"].bytes.resize(converse_size, 0);
+    EXPECT_EQ(differences(expected_files, contents(program.dir.path())), "");
 }
 
 // On a file system mounted read-only every delete fails: only the files
@@ -503,7 +478,7 @@ TEST(ResetTest, LinesTypedAfterTheResetAreSavedWhenConverseDatCouldNotBeRead) {
                                         "converse.dat: saved (as a new file, 1 field changed)"}));
     ASSERT_FALSE(fs::is_symlink(program.dir / "converse.dat"));
     Bytes expected(converse_size, 0);
-    put_text(expected, 0, "after");
+    put(expected, text_at(0, "after"));
     EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
 }
 
@@ -514,7 +489,7 @@ TEST(ResetTest, ConverseDatThatSeveralFilesMatchIsLeftAlone) {
     fs::remove(program.dir / "converse.dat");
     write_file(program.dir / "Converse.Dat", patterned(converse_size, 8));
     write_file(program.dir / "CONVERSE.DAT", patterned(converse_size, 9));
-    const auto files_before = snapshot(program.dir.path());
+    const auto files_before = contents(program.dir.path());
 
     const RunReport report = program.run(" RYy B1after\rrQ");
 
@@ -522,6 +497,6 @@ TEST(ResetTest, ConverseDatThatSeveralFilesMatchIsLeftAlone) {
     auto expected_files = files_before;
     for (const std::string& name : game_files)
         if (name != "converse.dat") expected_files.erase(name);
-    expected_files["users.dat"] = with_names_emptied(files_before.at("users.dat"));
-    EXPECT_EQ(differences(snapshot(program.dir.path()), expected_files), "");
+    expected_files["users.dat"].bytes = with_names_emptied(files_before.at("users.dat").bytes);
+    EXPECT_EQ(differences(expected_files, contents(program.dir.path())), "");
 }

@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Embsetup, SaveFault,
 // offsets of the layout.
 void write_users_with_amounts(const fs::path& dir) {
     Bytes users = session::patterned(session::users_size, 5);
-    put_i16(users, 5502, 3);            // player_startatt of slot 0
-    put_i16(users, 6502 + 2 * 249, 2);  // player_addatt of slot 249
+    put(users, i16_at(5502, 3));            // player_startatt of slot 0
+    put(users, i16_at(6502 + 2 * 249, 2));  // player_addatt of slot 249
     write_file(dir / "users.dat", users);
 }
 

@@ -27,28 +27,6 @@ using ::patterned;
 using ::users_size;
 using ::weapons_size;
 
-// Little-endian images of values, and a text with its zero byte.
-inline Bytes le16(std::int16_t value) {
-    Bytes bytes(2);
-    put_i16(bytes, 0, value);
-    return bytes;
-}
-inline Bytes le32(std::uint32_t value) {
-    Bytes bytes(4);
-    put_u32(bytes, 0, value);
-    return bytes;
-}
-inline Bytes text0(const std::string& text) {
-    Bytes bytes(text.size() + 1);
-    put_text(bytes, 0, text);
-    return bytes;
-}
-
-inline Bytes with_bytes(Bytes file, std::size_t offset, const Bytes& bytes) {
-    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
-    return file;
-}
-
 // Runs the program in the current directory until the script ends the way
 // it says (Q, or the end of input that the test pushed).
 inline RunReport run_program(ScriptedConsole& console) {
@@ -63,11 +41,10 @@ struct FixtureFile {
 
 // One step of an editor's walkthrough, typed right after the editor opened.
 struct FieldCase {
-    std::string keys;    // cursor steps, the field key and the typed line
-    int row;             // the row that shows the field
-    std::string shown;   // that row on the redrawn screen (trailing blanks aside)
-    std::size_t offset;  // where the field's value lies in the file
-    Bytes bytes;         // the value's bytes there after the session; none: no change
+    std::string keys;   // cursor steps, the field key and the typed line
+    int row;            // the row that shows the field
+    std::string shown;  // that row on the redrawn screen (trailing blanks aside)
+    Write value;        // the field's bytes after the session; none: no change
 };
 
 // The console's rows from the top, one by one, as rows gives them; each
@@ -100,7 +77,7 @@ inline void expect_each_field_case(Key editor_key, const std::vector<FixtureFile
         const RunReport report = run_program(console);
 
         EXPECT_EQ(console.row(c.row), trimmed(c.shown));
-        EXPECT_EQ(read_file(dir / edited.name), with_bytes(edited.bytes, c.offset, c.bytes));
+        EXPECT_EQ(read_file(dir / edited.name), with(edited.bytes, {c.value}));
         EXPECT_EQ(report.exit_status, 0);
     }
 }
@@ -119,7 +96,7 @@ inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureF
         console.push_key(editor_key);
         console.push_keys(c.keys);
         console.push_key('r');
-        expected = with_bytes(expected, c.offset, c.bytes);
+        put(expected, c.value);
     }
     console.push_key('Q');
     const RunReport report = run_program(console);
@@ -127,10 +104,10 @@ inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureF
     const Bytes& before = fixtures.front().bytes;
     std::set<std::size_t> changed;
     for (const FieldCase& c : cases) {
-        const auto at = static_cast<std::ptrdiff_t>(c.offset);
-        const auto width = static_cast<std::ptrdiff_t>(c.bytes.size());
+        const auto at = static_cast<std::ptrdiff_t>(c.value.offset);
+        const auto width = static_cast<std::ptrdiff_t>(c.value.bytes.size());
         if (!std::equal(expected.begin() + at, expected.begin() + at + width, before.begin() + at))
-            changed.insert(c.offset);
+            changed.insert(c.value.offset);
     }
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(read_file(dir / fixtures.front().name), expected);

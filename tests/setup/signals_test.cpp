@@ -49,7 +49,7 @@ void PrintTo(const Place& place, std::ostream* out) {
 }
 
 void armour_named_plate(DiskState& state) {
-    put_text(state["armour.dat"].bytes, 0, "Plate");
+    put(state["armour.dat"].bytes, text_at(0, "Plate"));
 }
 
 const std::vector<Place> places = {
@@ -59,12 +59,12 @@ const std::vector<Place> places = {
      "embsetup: armour.dat: saved (1 field changed)\n"},
     {"Editor",
      {{"G420\r", "<4> Fights Per Day: 20"}},
-     [](DiskState& state) { put_i16(state["config.dat"].bytes, 0, 20); },
+     [](DiskState& state) { put(state["config.dat"].bytes, i16_at(0, 20)); },
      "embsetup: config.dat: saved (1 field changed)\n"},
     // "Half" is on the screen, not yet entered: it is dropped.
     {"TextEntry",
      {{"G1My SysOp\r1Half", "New name? Half"}},
-     [](DiskState& state) { put_text(state["config.dat"].bytes, 8, "My SysOp"); },
+     [](DiskState& state) { put(state["config.dat"].bytes, text_at(8, "My SysOp")); },
      "embsetup: config.dat: saved (1 field changed)\n"},
 };
 
@@ -232,8 +232,8 @@ TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
     write_game(dir.path());
     DiskState expected = snapshot(dir.path());
     // The first name's terminator stays behind the shorter second one.
-    put_text(expected["config.dat"].bytes, 8, "My SysOp");
-    put_text(expected["config.dat"].bytes, 8, "Halfway");
+    put(expected["config.dat"].bytes, text_at(8, "My SysOp"));
+    put(expected["config.dat"].bytes, text_at(8, "Halfway"));
 
     std::vector<std::string> command = embsetup_command(false);
     if (stop.as_job) command.insert(command.begin(), test_tool("job_tool").string());

@@ -1,6 +1,5 @@
 #include "tests/support/game_dir.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,38 +11,27 @@
 
 namespace fs = std::filesystem;
 
-GameDir::GameDir() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "embrith-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    fs::current_path(path_);
+GameDir::GameDir() : scratch_("embrith-test") {
+    scratch_.enter();
 }
 
 GameDir::~GameDir() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
     // Undo any permission a test took away, so the whole tree can go: each
     // directory before it is listed.
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+    std::error_code ignored;
+    fs::permissions(path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(path(), ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         if (!it->is_symlink(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-    fs::remove_all(path_, ignored);
 }
 
 void GameDir::open_to_everyone() const {
-    fs::permissions(path_, fs::perms::all);
-    for (const auto& entry : fs::directory_iterator(path_)) {
+    fs::permissions(path(), fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(path())) {
         if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::all);
     }
-}
-
-Bytes patterned(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
-    return bytes;
 }
 
 std::string new_config_password() {
@@ -52,12 +40,8 @@ std::string new_config_password() {
 
 Bytes new_config_image() {
     Bytes config(config_size, 0);
-    put_i16(config, 0, 15);
-    put_i16(config, 2, 250);
-    put_text(config, 8, "Sample SysOp");
-    put_text(config, 38, "Sample BBS");
-    put_text(config, 68, new_config_password());
-    return config;
+    return with(config, {i16_at(0, 15), i16_at(2, 250), text_at(8, "Sample SysOp"),
+                         text_at(38, "Sample BBS"), text_at(68, new_config_password())});
 }
 
 Bytes read_file(const fs::path& file) {
@@ -103,38 +87,4 @@ void write_file(const fs::path& file, const Bytes& bytes) {
 bool file_exists(const fs::path& file) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(file, ignored));
-}
-
-std::int16_t get_i16(const Bytes& bytes, std::size_t offset) {
-    return static_cast<std::int16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
-}
-
-std::uint32_t get_u32(const Bytes& bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(bytes.at(offset)) |
-           static_cast<std::uint32_t>(bytes.at(offset + 1)) << 8 |
-           static_cast<std::uint32_t>(bytes.at(offset + 2)) << 16 |
-           static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24;
-}
-
-void put_i16(Bytes& bytes, std::size_t offset, std::int16_t value) {
-    const auto v = static_cast<std::uint16_t>(value);
-    bytes.at(offset) = static_cast<std::uint8_t>(v & 0xFF);
-    bytes.at(offset + 1) = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void put_text(Bytes& bytes, std::size_t offset, const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        bytes.at(offset + i) = static_cast<std::uint8_t>(text[i]);
-    bytes.at(offset + text.size()) = 0;
-}
-
-std::string get_text(const Bytes& bytes, std::size_t offset, std::size_t max) {
-    std::string text;
-    for (std::size_t i = 0; i < max && bytes.at(offset + i) != 0; ++i)
-        text.push_back(static_cast<char>(bytes.at(offset + i)));
-    return text;
 }

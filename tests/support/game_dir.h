@@ -1,13 +1,13 @@
-// A temporary game directory that a test works in, and byte-level access to
-// the files in it at the offsets of the file layouts.
+// A temporary game directory that a test works in, and its files read and
+// written whole.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
+#include "tests/support/bytes.h"
+#include "tests/support/scratch_directory.h"
 
 // The sizes of the seven data files.
 inline constexpr std::size_t users_size = 36002;
@@ -36,11 +36,9 @@ std::string new_config_password();
 // config.dat as a newly created game has it, built from its offsets.
 Bytes new_config_image();
 
-// Bytes that differ from offset to offset, so a stray or shifted write shows.
-Bytes patterned(std::size_t size, unsigned seed = 7);
-
-// Makes a fresh directory under the system's temporary folder and makes it
-// the current directory; on destruction goes back and removes it.
+// A scratch directory under the system's temporary folder, made the current
+// directory while the test runs; on destruction it gives back any permission
+// the test took from it or its entries, goes back and removes it.
 class GameDir {
   public:
     GameDir();
@@ -48,16 +46,15 @@ class GameDir {
     GameDir(const GameDir&) = delete;
     GameDir& operator=(const GameDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return scratch_.path(); }
+    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
     // Lets another user (uid 65534, for an unprivileged run) work in the
     // directory and on the files in it.
     void open_to_everyone() const;
 
   private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
+    ScratchDirectory scratch_;
 };
 
 // The whole file, also one that the test took the read permission from.
@@ -67,13 +64,3 @@ Bytes read_file(const std::filesystem::path& file);
 std::vector<std::string> entry_names(const std::filesystem::path& directory);
 void write_file(const std::filesystem::path& file, const Bytes& bytes);
 bool file_exists(const std::filesystem::path& file);
-
-// Little-endian values and zero-terminated texts at byte offsets.
-std::int16_t get_i16(const Bytes& bytes, std::size_t offset);
-std::uint32_t get_u32(const Bytes& bytes, std::size_t offset);
-void put_i16(Bytes& bytes, std::size_t offset, std::int16_t value);
-void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value);
-// Writes text and its zero byte.
-void put_text(Bytes& bytes, std::size_t offset, const std::string& text);
-// The text from offset up to its zero byte, at most max bytes.
-std::string get_text(const Bytes& bytes, std::size_t offset, std::size_t max);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "tests/support/game_dir.h"
+#include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -107,24 +108,9 @@ std::vector<std::string> unprivileged_command() {
 namespace {
 
 // A folder of mode 0755 for the copies, removed when the test program ends.
-class CopiesFolder {
-  public:
-    CopiesFolder() {
-        std::string pattern = (fs::temp_directory_path() / "embrith-programs-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        fs::permissions(path_, static_cast<fs::perms>(0755));
-    }
-    ~CopiesFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    CopiesFolder(const CopiesFolder&) = delete;
-    CopiesFolder& operator=(const CopiesFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+struct CopiesFolder {
+    ScratchDirectory scratch{"embrith-programs"};
+    CopiesFolder() { fs::permissions(scratch.path(), static_cast<fs::perms>(0755)); }
 };
 
 }  // namespace
@@ -134,7 +120,7 @@ fs::path reachable_by_everyone(const fs::path& program) {
     static const CopiesFolder folder;
     static std::map<fs::path, fs::path> copies;
     const auto [it, added] = copies.try_emplace(
-        program, folder.path() / std::to_string(copies.size()) / program.filename());
+        program, folder.scratch.path() / std::to_string(copies.size()) / program.filename());
     if (added) {
         fs::create_directory(it->second.parent_path());
         fs::permissions(it->second.parent_path(), static_cast<fs::perms>(0755));

@@ -1,10 +1,10 @@
 #include "tests/support/tmux.h"
 
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -82,13 +82,10 @@ bool poll_until(std::chrono::milliseconds wait, Condition condition) {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::vector<std::string>& command, const TmuxOptions& options) {
-    std::string name = (fs::temp_directory_path() / "embrith-tmux-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    folder_ = name;
-    write_text(folder_ / "run.sh", wrapper_script);
-    write_text(folder_ / "tmux.conf", tmux_config);
+    write_text(folder_.path() / "run.sh", wrapper_script);
+    write_text(folder_.path() / "tmux.conf", tmux_config);
 
-    const fs::path directory = options.directory.empty() ? folder_ : options.directory;
+    const fs::path directory = options.directory.empty() ? folder_.path() : options.directory;
     std::vector<std::string> args = {"new-session",
                                      "-d",
                                      "-s",
@@ -105,8 +102,8 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const TmuxOpti
                                      "LC_ALL=C.UTF-8",
                                      "--",
                                      "/bin/sh",
-                                     (folder_ / "run.sh").string(),
-                                     folder_.string()};
+                                     (folder_.path() / "run.sh").string(),
+                                     folder_.path().string()};
     args.insert(args.end(), command.begin(), command.end());
     tmux(args);
 }
@@ -118,8 +115,6 @@ TmuxSession::~TmuxSession() {
         // the server may have ended with its last session
     }
     wait_for_exit();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args) const {
@@ -131,9 +126,9 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args) const {
                                      find_tmux().string(),
                                      "-u",
                                      "-S",
-                                     (folder_ / "sock").string(),
+                                     (folder_.path() / "sock").string(),
                                      "-f",
-                                     (folder_ / "tmux.conf").string()};
+                                     (folder_.path() / "tmux.conf").string()};
     full.insert(full.end(), args.begin(), args.end());
     const ProcessResult result = run_process("/usr/bin/env", full);
     if (result.exit_status != 0)
@@ -236,7 +231,7 @@ void TmuxSession::kill_session() const {
 }
 
 pid_t TmuxSession::program_pid() const {
-    const std::string text = read_text(folder_ / "pid");
+    const std::string text = read_text(folder_.path() / "pid");
     return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
 }
 
@@ -252,21 +247,21 @@ bool TmuxSession::wait_for_exit(std::chrono::milliseconds wait) const {
 }
 
 std::optional<int> TmuxSession::exit_status() const {
-    const std::string text = read_text(folder_ / "status");
+    const std::string text = read_text(folder_.path() / "status");
     if (text.empty()) return std::nullopt;
     return std::stoi(text);
 }
 
 std::string TmuxSession::error_output() const {
-    return read_text(folder_ / "stderr");
+    return read_text(folder_.path() / "stderr");
 }
 
 std::string TmuxSession::terminal_settings_before() const {
-    return read_text(folder_ / "stty.before");
+    return read_text(folder_.path() / "stty.before");
 }
 
 std::string TmuxSession::terminal_settings_after() const {
-    return read_text(folder_ / "stty.after");
+    return read_text(folder_.path() / "stty.after");
 }
 
 void TmuxSession::record_output(const std::filesystem::path& file) const {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 struct TmuxOptions {
     std::filesystem::path directory;  // where the program runs; the session's folder when empty
     int columns = 80;
@@ -34,7 +36,7 @@ class TmuxSession {
     TmuxSession& operator=(const TmuxSession&) = delete;
 
     // The session's own folder: the socket and the wrapper's files.
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
 
     // Types the characters of text as they are.
     void send_text(std::string_view text) const;
@@ -107,6 +109,6 @@ class TmuxSession {
     std::string tmux(const std::vector<std::string>& args) const;
     std::string format(const std::string& variable) const;
 
-    std::filesystem::path folder_;
+    ScratchDirectory folder_{"embrith-tmux"};
     std::string session_ = "test";
 };

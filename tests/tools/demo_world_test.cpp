@@ -96,7 +96,7 @@ TEST(DemoWorld, NeverWritesOverAnExistingFile) {
     GameDir dir;
     ASSERT_EQ(make_demo_world(dir).exit_status, 0);
     Bytes users = read_file(dir / "demo/users.dat");
-    put_text(users, 10502, "Changed By Hand");
+    put(users, text_at(10502, "Changed By Hand"));
     write_file(dir / "demo/users.dat", users);
 
     const ProcessResult again = make_demo_world(dir);

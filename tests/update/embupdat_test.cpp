@@ -43,18 +43,18 @@ Bytes users_fixture(std::size_t size = users_size) {
     for (int s = 0; s < 250; ++s) {
         const std::size_t at = 2 * static_cast<std::size_t>(s);
         if (users_at::player_startatt + at + 2 <= size)
-            put_i16(bytes, users_at::player_startatt + at, 0);
+            put(bytes, i16_at(users_at::player_startatt + at, 0));
         if (users_at::player_att + at + 2 <= size)
-            put_i16(bytes, users_at::player_att + at, static_cast<std::int16_t>(s * 3 - 400));
+            put(bytes, i16_at(users_at::player_att + at, static_cast<std::int16_t>(s * 3 - 400)));
         if (users_at::player_addatt + at + 2 <= size)
-            put_i16(bytes, users_at::player_addatt + at, 0);
+            put(bytes, i16_at(users_at::player_addatt + at, 0));
     }
     if (size < users_size) return bytes;
     for (const SlotCase& c : slot_cases) {
         const std::size_t at = 2 * static_cast<std::size_t>(c.slot);
-        put_i16(bytes, users_at::player_att + at, c.att);
-        put_i16(bytes, users_at::player_startatt + at, c.startatt);
-        put_i16(bytes, users_at::player_addatt + at, c.addatt);
+        put(bytes, i16_at(users_at::player_att + at, c.att));
+        put(bytes, i16_at(users_at::player_startatt + at, c.startatt));
+        put(bytes, i16_at(users_at::player_addatt + at, c.addatt));
     }
     bytes[users_at::player + 36 * 12] = 0;  // slot 12 is a deleted player
     return bytes;
@@ -65,11 +65,12 @@ Bytes after_one_pass(const Bytes& before) {
     Bytes after = before;
     for (int s = 0; s < 250; ++s) {
         const std::size_t at = 2 * static_cast<std::size_t>(s);
-        put_i16(after, users_at::player_startatt + at, 0);
-        put_i16(after, users_at::player_addatt + at, 0);
+        put(after, i16_at(users_at::player_startatt + at, 0));
+        put(after, i16_at(users_at::player_addatt + at, 0));
     }
     for (const SlotCase& c : slot_cases)
-        put_i16(after, users_at::player_att + 2 * static_cast<std::size_t>(c.slot), c.att_after);
+        put(after,
+            i16_at(users_at::player_att + 2 * static_cast<std::size_t>(c.slot), c.att_after));
     return after;
 }
 
@@ -154,9 +155,10 @@ TEST(Embupdat, GrowsAShortFileToTheRecordsSize) {
     GameDir dir;
     const std::size_t size = users_at::player_att + 100;  // slots 0..49 of player_att
     Bytes before = users_fixture(size);
-    put_i16(before, users_at::player_att, 10);
-    put_i16(before, users_at::player_startatt, 3);
-    put_i16(before, users_at::player_startatt + 2 * 249, 4);  // its player_att lies beyond the end
+    put(before, i16_at(users_at::player_att, 10));
+    put(before, i16_at(users_at::player_startatt, 3));
+    put(before,
+        i16_at(users_at::player_startatt + 2 * 249, 4));  // its player_att lies beyond the end
     write_file(dir / "users.dat", before);
     expect_success(run_embupdat(dir));
 

@@ -34,8 +34,8 @@ std::string quoted(const fs::path& path) {
 // users.dat with strength amounts to fold into slots 0 and 249.
 Bytes users_with_amounts() {
     Bytes users = patterned(users_size, 5);
-    put_i16(users, 5502, 3);            // player_startatt of slot 0
-    put_i16(users, 6502 + 2 * 249, 2);  // player_addatt of slot 249
+    put(users, i16_at(5502, 3));            // player_startatt of slot 0
+    put(users, i16_at(6502 + 2 * 249, 2));  // player_addatt of slot 249
     return users;
 }
 

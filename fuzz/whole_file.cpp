@@ -1,11 +1,9 @@
-#include "fuzz/scratch_dir.h"
+#include "fuzz/whole_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -15,27 +13,7 @@ namespace {
     abort();
 }
 
-fs::path scratch_parent() {
-    struct stat info;
-    if (stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
-    return fs::temp_directory_path();
-}
-
 }  // namespace
-
-ScratchDir::ScratchDir() : previous_(fs::current_path()) {
-    std::string pattern = (scratch_parent() / "embrith-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) harness_failure("mkdtemp");
-    path_ = pattern;
-    if (chdir(path_.c_str()) != 0) harness_failure("chdir");
-}
-
-ScratchDir::~ScratchDir() {
-    if (chdir(previous_.c_str()) != 0) harness_failure("chdir");
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
 
 bool read_whole_file(const char* name, std::string& bytes) {
     bytes.clear();
