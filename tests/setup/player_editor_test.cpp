@@ -14,6 +14,7 @@
 
 #include "console/scripted_console.h"
 #include "setup/program.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 #include "tests/support/record_image.h"
@@ -29,37 +30,37 @@ struct Field {
     std::size_t width;
     std::size_t at(int slot) const { return offset + width * static_cast<std::size_t>(slot); }
 };
-constexpr Field num_players{0, 2};
-constexpr Field player_no{2, 2};
-constexpr Field gender{502, 2};
-constexpr Field status{1002, 2};
-constexpr Field armour_no{1502, 2};
-constexpr Field weapon_no{2002, 2};
-constexpr Field maxhp{2502, 2};
-constexpr Field hp{3002, 2};
-constexpr Field maxmp{3502, 2};
-constexpr Field mp{4002, 2};
-constexpr Field fights{4502, 2};
-constexpr Field level{5002, 2};
-constexpr Field startatt{5502, 2};
-constexpr Field att{6002, 2};
-constexpr Field addatt{6502, 2};
-constexpr Field startdef{7002, 2};
-constexpr Field def{7502, 2};
-constexpr Field adddef{8002, 2};
-constexpr Field player_class{8502, 2};
-constexpr Field room{9002, 2};
-constexpr Field drank{9502, 2};
-constexpr Field potions{10002, 2};
-constexpr Field name{10502, 36};
-constexpr Field handle{19502, 36};
-constexpr Field lastplayed{28502, 12};
-constexpr Field bank{31502, 4};
-constexpr Field hands{32502, 4};
-constexpr Field exp{33502, 4};
-constexpr Field base{34502, 2};
-constexpr Field baseatt{35002, 2};
-constexpr Field basedef{35502, 2};
+constexpr Field num_players{users_at::num_players, 2};
+constexpr Field player_no{users_at::player_no, 2};
+constexpr Field gender{users_at::player_gender, 2};
+constexpr Field status{users_at::player_status, 2};
+constexpr Field armour_no{users_at::player_armour_no, 2};
+constexpr Field weapon_no{users_at::player_weapon_no, 2};
+constexpr Field maxhp{users_at::player_maxhp, 2};
+constexpr Field hp{users_at::player_hp, 2};
+constexpr Field maxmp{users_at::player_maxmp, 2};
+constexpr Field mp{users_at::player_mp, 2};
+constexpr Field fights{users_at::player_fights, 2};
+constexpr Field level{users_at::player_level, 2};
+constexpr Field startatt{users_at::player_startatt, 2};
+constexpr Field att{users_at::player_att, 2};
+constexpr Field addatt{users_at::player_addatt, 2};
+constexpr Field startdef{users_at::player_startdef, 2};
+constexpr Field def{users_at::player_def, 2};
+constexpr Field adddef{users_at::player_adddef, 2};
+constexpr Field player_class{users_at::player_class, 2};
+constexpr Field room{users_at::player_room, 2};
+constexpr Field drank{users_at::player_drank, 2};
+constexpr Field potions{users_at::player_potions, 2};
+constexpr Field name{users_at::player, 36};
+constexpr Field handle{users_at::player_handle, 36};
+constexpr Field lastplayed{users_at::player_lastplayed, 12};
+constexpr Field bank{users_at::player_bank, 4};
+constexpr Field hands{users_at::player_hands, 4};
+constexpr Field exp{users_at::player_exp, 4};
+constexpr Field base{users_at::player_base, 2};
+constexpr Field baseatt{users_at::player_baseatt, 2};
+constexpr Field basedef{users_at::player_basedef, 2};
 
 constexpr int screen_prompt_row = 23;
 const std::string screen_prompt = "What would you like to do? ";
