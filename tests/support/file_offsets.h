@@ -41,7 +41,25 @@ inline constexpr std::size_t player_base = 34502;  // int16
 inline constexpr std::size_t player_baseatt = 35002;
 inline constexpr std::size_t player_basedef = 35502;
 inline constexpr std::size_t name_width = 36;  // player and player_handle
+inline constexpr std::size_t lastplayed_width = 12;
 }  // namespace users_at
+
+// config.dat: 98 bytes, one value of each field.
+namespace config_at {
+inline constexpr std::size_t ftsday = 0;  // int16
+inline constexpr std::size_t maxpotions = 2;
+inline constexpr std::size_t reserved = 4;  // uint32
+inline constexpr std::size_t sysname = 8;   // text of 30 bytes
+inline constexpr std::size_t bbsname = 38;
+inline constexpr std::size_t secword = 68;  // text of 20 bytes
+inline constexpr std::size_t secwep1 = 88;  // int16
+inline constexpr std::size_t secwep2 = 90;
+inline constexpr std::size_t secarm1 = 92;
+inline constexpr std::size_t secarm2 = 94;
+inline constexpr std::size_t pcboard = 96;
+inline constexpr std::size_t name_width = 30;  // sysname and bbsname
+inline constexpr std::size_t secword_width = 20;
+}  // namespace config_at
 
 // monsters.dat: 10 levels of 15 monsters, value n = 15 * (level - 1) + monster - 1.
 namespace monsters_at {
@@ -73,4 +91,12 @@ inline constexpr std::size_t attup = 115;
 inline constexpr std::size_t defup = 125;
 inline constexpr std::size_t hpup = 135;
 inline constexpr std::size_t mpup = 145;
+inline constexpr std::size_t name_width = 15;
 }  // namespace clas_at
+
+// converse.dat: 20 lines of the bar conversation.
+namespace converse_at {
+inline constexpr std::size_t text = 0;  // text of 40 bytes
+inline constexpr std::size_t pl = 800;  // int16
+inline constexpr std::size_t text_width = 40;
+}  // namespace converse_at
