@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 
 namespace {
@@ -61,76 +62,89 @@ const std::vector<MergeCase>& merge_cases() {
         {"no other writer: the session's image",
          "users.dat",
          users_size,
-         {i16_at(6002 + 2 * 3, 99), text_at(10502, "Alice"), u32_at(33502 + 4 * 249, 4000000000)},
+         {i16_at(users_at::player_att + 2 * 3, 99), text_at(users_at::player, "Alice"),
+          u32_at(users_at::player_exp + 4 * 249, 4000000000)},
          {},
-         {i16_at(6002 + 2 * 3, 99), text_at(10502, "Alice"), u32_at(33502 + 4 * 249, 4000000000)},
+         {i16_at(users_at::player_att + 2 * 3, 99), text_at(users_at::player, "Alice"),
+          u32_at(users_at::player_exp + 4 * 249, 4000000000)},
          0},
         {"only another writer: the disk's image",
          "monsters.dat",
          monsters_size,
          {},
-         {u32_at(4200 + 4 * (15 * 2 + 3), 100000), text_at(20 * (15 * 9 + 14), "Dragon")},
-         {u32_at(4200 + 4 * (15 * 2 + 3), 100000), text_at(20 * (15 * 9 + 14), "Dragon")},
+         {u32_at(monsters_at::gold + 4 * (15 * 2 + 3), 100000),
+          text_at(monsters_at::name + monsters_at::name_width * (15 * 9 + 14), "Dragon")},
+         {u32_at(monsters_at::gold + 4 * (15 * 2 + 3), 100000),
+          text_at(monsters_at::name + monsters_at::name_width * (15 * 9 + 14), "Dragon")},
          0},
         {"both, on other fields: neighbours in one array and in other arrays",
          "users.dat",
          users_size,
-         {i16_at(6002 + 2 * 3, 50), u32_at(32502 + 4 * 5, 7), text_at(10502 + 36 * 1, "Bob")},
-         {i16_at(6002 + 2 * 4, -1), i16_at(6002 + 2 * 2, 12), u32_at(31502 + 4 * 5, 1000),
-          i16_at(0, 3), text_at(10502 + 36 * 2, "Carol")},
-         {i16_at(6002 + 2 * 3, 50), u32_at(32502 + 4 * 5, 7), text_at(10502 + 36 * 1, "Bob"),
-          i16_at(6002 + 2 * 4, -1), i16_at(6002 + 2 * 2, 12), u32_at(31502 + 4 * 5, 1000),
-          i16_at(0, 3), text_at(10502 + 36 * 2, "Carol")},
+         {i16_at(users_at::player_att + 2 * 3, 50), u32_at(users_at::player_hands + 4 * 5, 7),
+          text_at(users_at::player + users_at::name_width * 1, "Bob")},
+         {i16_at(users_at::player_att + 2 * 4, -1), i16_at(users_at::player_att + 2 * 2, 12),
+          u32_at(users_at::player_bank + 4 * 5, 1000), i16_at(users_at::num_players, 3),
+          text_at(users_at::player + users_at::name_width * 2, "Carol")},
+         {i16_at(users_at::player_att + 2 * 3, 50), u32_at(users_at::player_hands + 4 * 5, 7),
+          text_at(users_at::player + users_at::name_width * 1, "Bob"),
+          i16_at(users_at::player_att + 2 * 4, -1), i16_at(users_at::player_att + 2 * 2, 12),
+          u32_at(users_at::player_bank + 4 * 5, 1000), i16_at(users_at::num_players, 3),
+          text_at(users_at::player + users_at::name_width * 2, "Carol")},
          0},
         {"both, on the same number at an odd offset: the session's, overwritten",
          "clas.dat",
          clas_size,
-         {i16_at(95 + 2 * 2, 30)},
-         {i16_at(95 + 2 * 2, 40), i16_at(75, 12)},
-         {i16_at(95 + 2 * 2, 30), i16_at(75, 12)},
+         {i16_at(clas_at::starthp + 2 * 2, 30)},
+         {i16_at(clas_at::starthp + 2 * 2, 40), i16_at(clas_at::startatt, 12)},
+         {i16_at(clas_at::starthp + 2 * 2, 30), i16_at(clas_at::startatt, 12)},
          1},
         {"both made the same change: not overwritten",
          "weapons.dat",
          weapons_size,
-         {u32_at(640 + 4 * 19, 65536)},
-         {u32_at(640 + 4 * 19, 65536)},
-         {u32_at(640 + 4 * 19, 65536)},
+         {u32_at(armour_at::price + 4 * 19, 65536)},
+         {u32_at(armour_at::price + 4 * 19, 65536)},
+         {u32_at(armour_at::price + 4 * 19, 65536)},
          0},
         {"different bytes of one number are one field: all the session's",
          "monsters.dat",
          monsters_size,
-         {{3600 + 4 * (15 * 2 + 3), {0x11}}},
-         {{3600 + 4 * (15 * 2 + 3) + 3, {0x22}}},
-         {{3600 + 4 * (15 * 2 + 3), {0x11}}},
+         {{monsters_at::exp + 4 * (15 * 2 + 3), {0x11}}},
+         {{monsters_at::exp + 4 * (15 * 2 + 3) + 3, {0x22}}},
+         {{monsters_at::exp + 4 * (15 * 2 + 3), {0x11}}},
          1},
         {"a renamed player keeps the session's bytes behind the zero, not the other's name",
          "users.dat",
          users_size,
-         {text_at(10502 + 36 * 1, "Bob")},
-         {text_at(10502 + 36 * 1, "Bob Smithers")},
-         {text_at(10502 + 36 * 1, "Bob")},
+         {text_at(users_at::player + users_at::name_width * 1, "Bob")},
+         {text_at(users_at::player + users_at::name_width * 1, "Bob Smithers")},
+         {text_at(users_at::player + users_at::name_width * 1, "Bob")},
          1},
         {"a change behind the zero of a name the session left alone is the disk's",
          "armour.dat",
          armour_size,
-         {text_at(30 * 2, "Mace")},
-         {{30 * 3 + 25, {'X'}}},
-         {text_at(30 * 2, "Mace"), {30 * 3 + 25, {'X'}}},
+         {text_at(armour_at::name + armour_at::name_width * 2, "Mace")},
+         {{armour_at::name + armour_at::name_width * 3 + 25, {'X'}}},
+         {text_at(armour_at::name + armour_at::name_width * 2, "Mace"),
+          {armour_at::name + armour_at::name_width * 3 + 25, {'X'}}},
          0},
         {"the SysOp's name against another's BBS name, reserved bytes and PCBOARD.SYS",
          "config.dat",
          config_size,
-         {text_at(8, "Bob")},
-         {text_at(38, "Other BBS"), u32_at(4, 0xDEADBEEF), i16_at(96, 1)},
-         {text_at(8, "Bob"), text_at(38, "Other BBS"), u32_at(4, 0xDEADBEEF), i16_at(96, 1)},
+         {text_at(config_at::sysname, "Bob")},
+         {text_at(config_at::bbsname, "Other BBS"), u32_at(config_at::reserved, 0xDEADBEEF),
+          i16_at(config_at::pcboard, 1)},
+         {text_at(config_at::sysname, "Bob"), text_at(config_at::bbsname, "Other BBS"),
+          u32_at(config_at::reserved, 0xDEADBEEF), i16_at(config_at::pcboard, 1)},
          0},
         {"each field changed on both sides counts once",
          "converse.dat",
          converse_size,
-         {text_at(0, "Hello"), i16_at(800 + 2 * 19, 5), i16_at(800 + 2 * 18, 7)},
-         {text_at(0, "Goodbye"), i16_at(800 + 2 * 19, 6), i16_at(800 + 2 * 18, 7),
-          i16_at(800, 249)},
-         {text_at(0, "Hello"), i16_at(800 + 2 * 19, 5), i16_at(800 + 2 * 18, 7), i16_at(800, 249)},
+         {text_at(converse_at::text, "Hello"), i16_at(converse_at::pl + 2 * 19, 5),
+          i16_at(converse_at::pl + 2 * 18, 7)},
+         {text_at(converse_at::text, "Goodbye"), i16_at(converse_at::pl + 2 * 19, 6),
+          i16_at(converse_at::pl + 2 * 18, 7), i16_at(converse_at::pl, 249)},
+         {text_at(converse_at::text, "Hello"), i16_at(converse_at::pl + 2 * 19, 5),
+          i16_at(converse_at::pl + 2 * 18, 7), i16_at(converse_at::pl, 249)},
          2},
     };
     return cases;
@@ -152,14 +166,16 @@ TEST(MergeRecord, TakesTheSessionsChangedFieldsAndTheDisksOthers) {
 TEST(MergeRecord, ALongerFileKeepsItsBytesPastTheRecord) {
     const Bytes loaded = patterned(clas_size);
     const Bytes tail = patterned(40, 99);
-    Bytes disk = with(loaded, {i16_at(145 + 2 * 4, -1)});
+    Bytes disk = with(loaded, {i16_at(clas_at::mpup + 2 * 4, -1)});
     disk.insert(disk.end(), tail.begin(), tail.end());
 
     const MergeResult result = merge(
-        loaded, with(loaded, {text_at(0, "Knight"), i16_at(145 + 2 * 3, 8)}), disk, "clas.dat");
+        loaded, with(loaded, {text_at(clas_at::name, "Knight"), i16_at(clas_at::mpup + 2 * 3, 8)}),
+        disk, "clas.dat");
 
     Bytes expected =
-        with(loaded, {text_at(0, "Knight"), i16_at(145 + 2 * 3, 8), i16_at(145 + 2 * 4, -1)});
+        with(loaded, {text_at(clas_at::name, "Knight"), i16_at(clas_at::mpup + 2 * 3, 8),
+                      i16_at(clas_at::mpup + 2 * 4, -1)});
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(bytes_of(result), expected);
     EXPECT_EQ(result.overwritten, 0u);
@@ -172,8 +188,9 @@ TEST(MergeRecord, AShortFileAsLoadedGivesTheSessionsWholeImage) {
     Bytes file = patterned(101);  // ends after the first byte of player_no of slot 49
     Bytes loaded = file;
     loaded.resize(users_size, 0);
-    const Bytes session = with(
-        loaded, {i16_at(2 + 2 * 49, 0x1234), i16_at(6002 + 2 * 3, 7), text_at(10502, "Alice")});
+    const Bytes session =
+        with(loaded, {i16_at(users_at::player_no + 2 * 49, 0x1234),
+                      i16_at(users_at::player_att + 2 * 3, 7), text_at(users_at::player, "Alice")});
 
     const MergeResult result = merge(loaded, session, file, "users.dat", file.size());
 
@@ -189,16 +206,20 @@ TEST(MergeRecord, AShortFileAsLoadedGivesTheSessionsWholeImage) {
 TEST(MergeRecord, AFileCutShortKeepsTheSessionsBytesWhereItsOwnAreMissing) {
     const Bytes loaded = patterned(weapons_size);
     const Bytes session =
-        with(loaded, {i16_at(600 + 2 * 2, 9), u32_at(640 + 4 * 19, 5), text_at(30 * 3, "Mace")});
+        with(loaded, {i16_at(armour_at::def + 2 * 2, 9), u32_at(armour_at::price + 4 * 19, 5),
+                      text_at(armour_at::name + armour_at::name_width * 3, "Mace")});
     for (const std::size_t disk_size : {std::size_t{611}, std::size_t{0}}) {
         SCOPED_TRACE(disk_size);
         Bytes disk(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(disk_size));
-        if (disk_size > 0) put(disk, text_at(30 * 4, "Club"));  // another's change kept
+        if (disk_size > 0)
+            put(disk, text_at(armour_at::name + armour_at::name_width * 4,
+                              "Club"));  // another's change kept
 
         const MergeResult result = merge(loaded, session, disk, "weapons.dat");
 
         Bytes expected = session;
-        if (disk_size > 0) put(expected, text_at(30 * 4, "Club"));
+        if (disk_size > 0)
+            put(expected, text_at(armour_at::name + armour_at::name_width * 4, "Club"));
         EXPECT_EQ(bytes_of(result), expected);
         EXPECT_EQ(result.overwritten, 0u);
         EXPECT_EQ(result.changed_elsewhere, disk_size > 0 ? 1u : 0u);
@@ -211,9 +232,10 @@ TEST(MergeRecord, AFileCutShortKeepsTheSessionsBytesWhereItsOwnAreMissing) {
 // what another program wrote since still counts.
 TEST(MergeRecord, WhatAnEarlierAttemptLeftIsNotAnotherProgramsChange) {
     const Bytes loaded = patterned(armour_size);
-    const Bytes session = with(loaded, {i16_at(600 + 2 * 1, 30)});
-    const Bytes attempt = with(loaded, {i16_at(600 + 2 * 1, 30), u32_at(640, 77)});
-    const Bytes disk = with(attempt, {u32_at(640 + 4, 88)});
+    const Bytes session = with(loaded, {i16_at(armour_at::def + 2 * 1, 30)});
+    const Bytes attempt =
+        with(loaded, {i16_at(armour_at::def + 2 * 1, 30), u32_at(armour_at::price, 77)});
+    const Bytes disk = with(attempt, {u32_at(armour_at::price + 4, 88)});
 
     const MergeResult result = merge(loaded, session, disk, "armour.dat", SIZE_MAX, attempt);
 

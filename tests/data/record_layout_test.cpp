@@ -11,6 +11,7 @@
 #include "data/records.h"
 #include "data/store.h"
 #include "data/text_field.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 
 namespace {
@@ -244,12 +245,14 @@ TEST(TextField, AFieldWithoutAZeroByteIsItsBytesAndNoFurther) {
     GameDir dir;
     Bytes weapons(720, 0);
     for (std::size_t i = 0; i < 30; ++i) weapons[i] = 'A';
-    put(weapons, text_at(30, "Club"));
+    put(weapons, text_at(armour_at::name + armour_at::name_width * 1, "Club"));
     write_file(dir / "weapons.dat", weapons);
     Bytes conversation(840, 'x');  // line 19 runs on into pl of line 0
     Bytes players(36002, 0);
-    for (std::size_t i = 31490; i < 31502; ++i) players[i] = '9';  // lastplayed of slot 249
-    put(players, u32_at(31502, 0x41414141));                       // bank of slot 0: "AAAA"
+    for (std::size_t i = users_at::player_lastplayed + users_at::lastplayed_width * 249;
+         i < users_at::player_bank; ++i)
+        players[i] = '9';                                     // lastplayed of slot 249
+    put(players, u32_at(users_at::player_bank, 0x41414141));  // bank of slot 0: "AAAA"
     write_file(dir / "converse.dat", conversation);
     write_file(dir / "users.dat", players);
 
@@ -271,9 +274,11 @@ TEST(TextField, AFieldWithoutAZeroByteIsItsBytesAndNoFurther) {
 TEST(TextField, WritingKeepsToTheFieldAndTheBytesBehindTheZero) {
     GameDir dir;
     Bytes fixture(720, 0);
-    put(fixture, text_at(30, "Longsword of Doom"));  // armour 1
-    put(fixture, text_at(60, "Longsword of Doom"));  // armour 2
-    put(fixture, text_at(90, "Club"));               // armour 3
+    put(fixture,
+        text_at(armour_at::name + armour_at::name_width * 1, "Longsword of Doom"));  // armour 1
+    put(fixture,
+        text_at(armour_at::name + armour_at::name_width * 2, "Longsword of Doom"));  // armour 2
+    put(fixture, text_at(armour_at::name + armour_at::name_width * 3, "Club"));      // armour 3
     write_file(dir / "armour.dat", fixture);
     Records records;
     const GameFile file = armour_file(records.armour);
@@ -284,13 +289,19 @@ TEST(TextField, WritingKeepsToTheFieldAndTheBytesBehindTheZero) {
     ASSERT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved);
 
     Bytes expected = fixture;
-    put(expected, text_at(30, "Mace"));  // "Mace", 0, then "word of Doom" and its zero kept
-    for (std::size_t i = 0; i < 29; ++i) expected[60 + i] = static_cast<std::uint8_t>(name35[i]);
-    expected[89] = 0;
+    put(expected, text_at(armour_at::name + armour_at::name_width * 1,
+                          "Mace"));  // "Mace", 0, then "word of Doom" and its zero kept
+    for (std::size_t i = 0; i < 29; ++i)
+        expected[armour_at::name + armour_at::name_width * 2 + i] =
+            static_cast<std::uint8_t>(name35[i]);
+    expected[armour_at::name + armour_at::name_width * 3 - 1] = 0;
     const Bytes saved = read_file(dir / "armour.dat");
     EXPECT_EQ(saved, expected);
-    EXPECT_EQ(get_text(saved, 35, 25), "word of Doom");
-    EXPECT_EQ(get_text(saved, 90, 30), "Club");
+    EXPECT_EQ(
+        get_text(saved, armour_at::name + armour_at::name_width * 1 + 5, armour_at::name_width - 5),
+        "word of Doom");
+    EXPECT_EQ(get_text(saved, armour_at::name + armour_at::name_width * 3, armour_at::name_width),
+              "Club");
     EXPECT_EQ(field_text(records.armour.name[2]), name35.substr(0, 29));
 }
 
@@ -299,8 +310,8 @@ TEST(TextField, WritingKeepsToTheFieldAndTheBytesBehindTheZero) {
 TEST(TextField, AnEmptyNameMarksADeletedSlotAndKeepsTheRestOfItsBytes) {
     GameDir dir;
     Bytes fixture(36002, 0);
-    put(fixture, text_at(10502, "Alice"));
-    put(fixture, text_at(10538, "Bob Smith"));
+    put(fixture, text_at(users_at::player, "Alice"));
+    put(fixture, text_at(users_at::player + users_at::name_width * 1, "Bob Smith"));
     write_file(dir / "users.dat", fixture);
     Records records;
     const GameFile file = users_file(records.userbase);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/outcome_names.h"
 #include "tests/support/process.h"
@@ -196,8 +197,8 @@ TEST(LoadRecord, FillsANewRecordOnlyWhenTheFileIsMissing) {
     EXPECT_EQ(fills, 1);
     const Bytes created = read_file(dir / "config.dat");
     EXPECT_EQ(created, bytes_of(config.record));
-    EXPECT_EQ(get_i16(created, 0), 15);
-    EXPECT_EQ(get_text(created, 8, 30), "Sample SysOp");
+    EXPECT_EQ(get_i16(created, config_at::ftsday), 15);
+    EXPECT_EQ(get_text(created, config_at::sysname, config_at::name_width), "Sample SysOp");
 
     Records again;
     EXPECT_EQ(load_record(config_file(again.configuration), [&] { ++fills; }).outcome,
@@ -683,10 +684,10 @@ void make_read_only_dir(const fs::path& path) {
 
 Bytes converse_with_lines() {
     Bytes bytes(840, 0);
-    put(bytes, text_at(0, "Welcome to the bar!"));
-    put(bytes, text_at(760, "Last orders."));
-    put(bytes, i16_at(800, 3));
-    put(bytes, i16_at(838, 249));
+    put(bytes, text_at(converse_at::text, "Welcome to the bar!"));
+    put(bytes, text_at(converse_at::text + converse_at::text_width * 19, "Last orders."));
+    put(bytes, i16_at(converse_at::pl, 3));
+    put(bytes, i16_at(converse_at::pl + 2 * 19, 249));
     return bytes;
 }
 
