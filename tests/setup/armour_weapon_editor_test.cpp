@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/setup/session.h"
+#include "tests/support/file_offsets.h"
 
 using namespace session;
 
@@ -48,10 +49,10 @@ const TableEditor weapon_editor{
 // price 640 + 4·i.
 Bytes table_fixture() {
     Bytes bytes = patterned(720, 5);
-    put(bytes, text_at(0, "Longsword"));
-    put(bytes, i16_at(600, -12));
-    put(bytes, u32_at(640, 3000000000u));
-    put(bytes, text_at(30, "Chain mail"));
+    put(bytes, text_at(armour_at::name, "Longsword"));
+    put(bytes, i16_at(armour_at::def, -12));
+    put(bytes, u32_at(armour_at::price, 3000000000u));
+    put(bytes, text_at(armour_at::name + armour_at::name_width * 1, "Chain mail"));
     return bytes;
 }
 
@@ -59,21 +60,23 @@ std::vector<FieldCase> table_cases(const TableEditor& e) {
     const std::string name29 = "Twenty-nine characters long!!";
     return {
         // Axe over Longsword: the bytes behind the new zero byte stay.
-        {"1Axe\r", 4, e.name_label + "Axe", text_at(0, "Axe")},
-        {"1\r", 4, e.name_label, text_at(0, "")},
-        {"1  Two blanks \r", 4, e.name_label + "  Two blanks", text_at(0, "  Two blanks ")},
+        {"1Axe\r", 4, e.name_label + "Axe", text_at(armour_at::name, "Axe")},
+        {"1\r", 4, e.name_label, text_at(armour_at::name, "")},
+        {"1  Two blanks \r", 4, e.name_label + "  Two blanks",
+         text_at(armour_at::name, "  Two blanks ")},
         // Typing past the room is refused: 29 characters and the zero byte.
-        {"1" + name29 + "XYZ\r", 4, e.name_label + name29, text_at(0, name29)},
-        {">2-7\r", 5, e.strength_label + "-7", i16_at(602, -7)},
-        {"2\r  +5\r", 5, e.strength_label + "5", i16_at(600, 5)},
+        {"1" + name29 + "XYZ\r", 4, e.name_label + name29, text_at(armour_at::name, name29)},
+        {">2-7\r", 5, e.strength_label + "-7", i16_at(armour_at::def + 2 * 1, -7)},
+        {"2\r  +5\r", 5, e.strength_label + "5", i16_at(armour_at::def, 5)},
         {"2abc\r", 5, e.strength_label + "-12", 600, {}},
-        {"3-1\r", 6, e.price_label + "4294967295", u32_at(640, 4294967295u)},
-        {"370000 coins\r", 6, e.price_label + "70000", u32_at(640, 70000)},
+        {"3-1\r", 6, e.price_label + "4294967295", u32_at(armour_at::price, 4294967295u)},
+        {"370000 coins\r", 6, e.price_label + "70000", u32_at(armour_at::price, 70000)},
         // The last entry's price is the last four bytes of the file.
         {std::string(19, '>') + "32147483648\r", 6, e.price_label + "2147483648",
-         u32_at(716, 2147483648u)},
+         u32_at(armour_at::price + 4 * 19, 2147483648u)},
         {std::string(19, '.') + ">.", 3, e.number_label + "19", 0, {}},
-        {std::string(25, '>') + "1Last\r", 3, e.number_label + "19", text_at(570, "Last")},
+        {std::string(25, '>') + "1Last\r", 3, e.number_label + "19",
+         text_at(armour_at::name + armour_at::name_width * 19, "Last")},
         {"<,", 3, e.number_label + "0", 0, {}},
         {">>>,<", 3, e.number_label + "1", 0, {}},
         {">", 4, e.name_label + "Chain mail", 0, {}},

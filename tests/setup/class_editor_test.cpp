@@ -21,12 +21,12 @@ std::size_t at(std::size_t field, int c) {
 
 Bytes clas_fixture() {
     Bytes bytes = patterned(clas_size, 13);
-    put(bytes, text_at(0, "Warrior"));
+    put(bytes, text_at(clas_at::name, "Warrior"));
     const std::size_t fields[] = {clas_at::startatt, clas_at::attup,   clas_at::startdef,
                                   clas_at::defup,    clas_at::starthp, clas_at::hpup,
                                   clas_at::startmp,  clas_at::mpup};
     for (std::size_t i = 0; i < 8; ++i) put(bytes, i16_at(fields[i], static_cast<int16_t>(i + 1)));
-    put(bytes, text_at(60, "Mage"));
+    put(bytes, text_at(clas_at::name + clas_at::name_width * 4, "Mage"));
     return bytes;
 }
 
@@ -63,7 +63,7 @@ TEST(ClassEditor, ScreenOfClassZero) {
 
 std::vector<FieldCase> class_cases() {
     return {
-        {"1Barbarian\r", 4, "<1> Class Name: Barbarian", text_at(0, "Barbarian")},
+        {"1Barbarian\r", 4, "<1> Class Name: Barbarian", text_at(clas_at::name, "Barbarian")},
         {"212\r", 5, "<2> Starting Attack Strength: 12", 75, Bytes{0x0C, 0x00}},
         {">3-3\r", 6, "<3> Attack Strength Added Per Level Up: -3",
          i16_at(at(clas_at::attup, 1), -3)},
@@ -77,11 +77,12 @@ std::vector<FieldCase> class_cases() {
          i16_at(at(clas_at::hpup, 0), -32768)},
         {">8\r\r40\r", 11, "<8> Starting Magic Points: 40", i16_at(at(clas_at::startmp, 1), 40)},
         // The last class's last field: the last two bytes of clas.dat.
-        {".....9-1\r", 12, "<9> Magic Points Added Per Level Up: -1", i16_at(153, -1)},
+        {".....9-1\r", 12, "<9> Magic Points Added Per Level Up: -1",
+         i16_at(clas_at::mpup + 2 * 4, -1)},
         {"9x\r", 12, "<9> Magic Points Added Per Level Up: 8", 0, {}},
         // Fourteen characters fill the field; the zero byte ends class 4's 15 bytes.
         {">>>>1Fourteen chars!\r", 4, "<1> Class Name: Fourteen chars",
-         text_at(60, "Fourteen chars")},
+         text_at(clas_at::name + clas_at::name_width * 4, "Fourteen chars")},
         {">>>>", 4, "<1> Class Name: Mage", 0, {}},
         {">>>>.>", 3, "Class Number: 4", 0, {}},
         {"<,>,", 3, "Class Number: 0", 0, {}},

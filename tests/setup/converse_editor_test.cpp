@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/setup/session.h"
+#include "tests/support/file_offsets.h"
 
 using namespace session;
 
@@ -27,10 +28,10 @@ Bytes users_fixture() {
 
 Bytes converse_fixture() {
     Bytes bytes = patterned(converse_size, 19);
-    put(bytes, text_at(0, "Welcome, stranger"));
-    put(bytes, i16_at(800, 0));
-    put(bytes, text_at(40, "Line one"));
-    put(bytes, i16_at(802, 5));
+    put(bytes, text_at(converse_at::text, "Welcome, stranger"));
+    put(bytes, i16_at(converse_at::pl, 0));
+    put(bytes, text_at(converse_at::text + converse_at::text_width * 1, "Line one"));
+    put(bytes, i16_at(converse_at::pl + 2 * 1, 5));
     return bytes;
 }
 
@@ -65,21 +66,24 @@ TEST(ConverseEditor, ScreenOfLineZero) {
 std::vector<FieldCase> converse_cases() {
     const std::string text39 = "A line of thirty-nine characters, full.";
     return {
-        {"1Hello there\r", 4, "<1> Line Text: Hello there", text_at(0, "Hello there")},
+        {"1Hello there\r", 4, "<1> Line Text: Hello there",
+         text_at(converse_at::text, "Hello there")},
         {">", 5, "<2> Player Who Says it: Fifth", 0, {}},
-        {"25\r", 5, "<2> Player Who Says it: Fifth", i16_at(800, 5)},
-        {"27\r", 5, "<2> Player Who Says it:", i16_at(800, 7)},
+        {"25\r", 5, "<2> Player Who Says it: Fifth", i16_at(converse_at::pl, 5)},
+        {"27\r", 5, "<2> Player Who Says it:", i16_at(converse_at::pl, 7)},
         {">2249\r", 5, "<2> Player Who Says it: Thirty-five characters of a handle!",
-         i16_at(802, 249)},
+         i16_at(converse_at::pl + 2 * 1, 249)},
         // The number entry stores any int16; the screen never reads past the base.
-        {">>2250\r", 5, "<2> Player Who Says it: (no player 250)", i16_at(804, 250)},
-        {">>>2-1\r", 5, "<2> Player Who Says it: (no player -1)", i16_at(806, -1)},
+        {">>2250\r", 5, "<2> Player Who Says it: (no player 250)",
+         i16_at(converse_at::pl + 2 * 2, 250)},
+        {">>>2-1\r", 5, "<2> Player Who Says it: (no player -1)",
+         i16_at(converse_at::pl + 2 * 3, -1)},
         {"2x\r", 5, "<2> Player Who Says it: Barkeep", 0, {}},
         {std::string(19, '>') + "1" + text39 + "!\r", 4, "<1> Line Text: " + text39,
-         text_at(760, text39)},
+         text_at(converse_at::text + converse_at::text_width * 19, text39)},
         // pl of line 19 is the last two bytes of converse.dat.
         {std::string(19, '.') + "2300\r", 5, "<2> Player Who Says it: (no player 300)",
-         i16_at(838, 300)},
+         i16_at(converse_at::pl + 2 * 19, 300)},
         {std::string(25, '>'), 3, "Line Number: 19", 0, {}},
         {"<,", 3, "Line Number: 0", 0, {}},
     };

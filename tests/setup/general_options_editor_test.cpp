@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/setup/session.h"
+#include "tests/support/file_offsets.h"
 
 using namespace session;
 
@@ -13,12 +14,12 @@ namespace {
 
 Bytes config_fixture(int16_t pcboard) {
     Bytes bytes = patterned(config_size, 23);
-    put(bytes, i16_at(0, 12));
-    put(bytes, i16_at(2, 99));
-    put(bytes, text_at(8, "Jane SysOp"));
-    put(bytes, text_at(38, "The Board"));
-    put(bytes, text_at(68, "Open sesame"));
-    put(bytes, i16_at(96, pcboard));
+    put(bytes, i16_at(config_at::ftsday, 12));
+    put(bytes, i16_at(config_at::maxpotions, 99));
+    put(bytes, text_at(config_at::sysname, "Jane SysOp"));
+    put(bytes, text_at(config_at::bbsname, "The Board"));
+    put(bytes, text_at(config_at::secword, "Open sesame"));
+    put(bytes, i16_at(config_at::pcboard, pcboard));
     return bytes;
 }
 
@@ -56,21 +57,23 @@ TEST(GeneralOptionsEditor, ScreenOfANewConfiguration) {
 std::vector<FieldCase> option_cases() {
     const std::string name29 = "A SysOp name of 29 characters";
     return {
-        {"1New SysOp\r", 3, "<1> SysOp's Name: New SysOp", text_at(8, "New SysOp")},
+        {"1New SysOp\r", 3, "<1> SysOp's Name: New SysOp",
+         text_at(config_at::sysname, "New SysOp")},
         // 29 characters end at offset 36; the zero byte is at 37, before bbsname.
-        {"1" + name29 + "++\r", 3, "<1> SysOp's Name: " + name29, text_at(8, name29)},
-        {"2My BBS\r", 4, "<2> BBS Name: My BBS", text_at(38, "My BBS")},
+        {"1" + name29 + "++\r", 3, "<1> SysOp's Name: " + name29,
+         text_at(config_at::sysname, name29)},
+        {"2My BBS\r", 4, "<2> BBS Name: My BBS", text_at(config_at::bbsname, "My BBS")},
         {"420\r", 5, "<4> Fights Per Day: 20", 0, Bytes{0x14, 0x00}},
-        {"5-1\r", 6, "<5> Maximum Number of Potions: -1", i16_at(2, -1)},
+        {"5-1\r", 6, "<5> Maximum Number of Potions: -1", i16_at(config_at::maxpotions, -1)},
         {"5none\r", 6, "<5> Maximum Number of Potions: 99", 0, {}},
-        {"6\r", 7, "<6> Password for Black Market:", text_at(68, "")},
+        {"6\r", 7, "<6> Password for Black Market:", text_at(config_at::secword, "")},
         {"6Nineteen characters!\r", 7, "<6> Password for Black Market: Nineteen characters",
-         text_at(68, "Nineteen characters")},
-        {"7Y", 8, "<7> Are you using PCBOARD.SYS?: Yes", i16_at(96, 1)},
-        {"7Y7y", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(96, 0)},
-        {"7Y7N", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(96, 0)},
-        {"7Y7\r", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(96, 0)},
-        {"7Y7 ", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(96, 0)},
+         text_at(config_at::secword, "Nineteen characters")},
+        {"7Y", 8, "<7> Are you using PCBOARD.SYS?: Yes", i16_at(config_at::pcboard, 1)},
+        {"7Y7y", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(config_at::pcboard, 0)},
+        {"7Y7N", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(config_at::pcboard, 0)},
+        {"7Y7\r", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(config_at::pcboard, 0)},
+        {"7Y7 ", 8, "<7> Are you using PCBOARD.SYS?: No", i16_at(config_at::pcboard, 0)},
     };
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/setup/session.h"
+#include "tests/support/file_offsets.h"
 
 using namespace session;
 
@@ -86,12 +87,14 @@ std::vector<FieldCase> monster_cases() {
         {"2-300\r", 6, "<2> Attack Strength: -300", i16_at(att_at(0, 0), -300)},
         {"3 42abc\r", 7, "<3> Defense Strength: 42", i16_at(def_at(0, 0), 42)},
         // Level 2, monster 1: hp of (1, 0), the bytes at 3030 and 3031.
-        {">477\r", 8, "<4> Hitpoints: 77", i16_at(3030, 77)},
+        {">477\r", 8, "<4> Hitpoints: 77", i16_at(monsters_at::hp + 2 * 15, 77)},
         {"5-1\r", 9, "<5> Experience: 4294967295", u32_at(exp_at(0, 0), 4294967295u)},
         {"62147483648\r", 10, "<6> Gold: 2147483648", u32_at(gold_at(0, 0), 2147483648u)},
         // The last monster's gold is the last four bytes before def.
-        {steps(9, 14) + "6123456\r", 10, "<6> Gold: 123456", u32_at(4796, 123456)},
-        {steps(9, 14) + "3-1\r", 7, "<3> Defense Strength: -1", i16_at(5098, -1)},
+        {steps(9, 14) + "6123456\r", 10, "<6> Gold: 123456",
+         u32_at(monsters_at::gold + 4 * 149, 123456)},
+        {steps(9, 14) + "3-1\r", 7, "<3> Defense Strength: -1",
+         i16_at(monsters_at::def + 2 * 149, -1)},
         // Level 3, monster 7, then '>': level 4, monster 7; '+': monster 8.
         {steps(2, 6), 5, "<1> Monster Name: Troll", 0, {}},
         {steps(2, 6) + ">", 4, "Current Monster Number: 7", 0, {}},

@@ -78,14 +78,18 @@ struct Images {
 Images content_images() {
     Images images;
     for (std::size_t i = 0; i < 20; ++i) {
-        put(images.armour, text_at(30 * i, "Armour " + std::to_string(i)));
-        put(images.weapons, text_at(30 * i, "Weapon " + std::to_string(i)));
+        put(images.armour,
+            text_at(armour_at::name + armour_at::name_width * i, "Armour " + std::to_string(i)));
+        put(images.weapons,
+            text_at(armour_at::name + armour_at::name_width * i, "Weapon " + std::to_string(i)));
     }
-    put(images.armour, text_at(30 * 3, ""));
-    put(images.armour, text_at(30 * 7, "Shimmering Mithril Chainmail!"));
-    put(images.weapons, text_at(30 * 19, "Vorpal Blade"));
+    put(images.armour, text_at(armour_at::name + armour_at::name_width * 3, ""));
+    put(images.armour,
+        text_at(armour_at::name + armour_at::name_width * 7, "Shimmering Mithril Chainmail!"));
+    put(images.weapons, text_at(armour_at::name + armour_at::name_width * 19, "Vorpal Blade"));
     const char* const classes[] = {"Warrior", "Mage", "", "Thief", "Paladin"};
-    for (std::size_t i = 0; i < 5; ++i) put(images.clas, text_at(15 * i, classes[i]));
+    for (std::size_t i = 0; i < 5; ++i)
+        put(images.clas, text_at(clas_at::name + clas_at::name_width * i, classes[i]));
     return images;
 }
 
