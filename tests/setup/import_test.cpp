@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/setup/real_run.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 
@@ -53,18 +54,19 @@ void write_random_game(const fs::path& dir, unsigned seed, long size_change) {
 void write_plain_game(const fs::path& dir) {
     for (const DataFile& file : data_files) write_file(dir / file.name, Bytes(file.size, 0));
     Bytes users(users_size, 0);
-    put(users, i16_at(0, 3));                        // num_players
-    put(users, text_at(10502 + 3 * 36, "Wick"));     // slot 3's name
-    put(users, text_at(10502 + 3 * 36 + 5, "old"));  // behind its zero byte
-    put(users, u32_at(32502 + 3 * 4, 340));          // slot 3's gold in hand
+    put(users, i16_at(users_at::num_players, 3));
+    put(users, text_at(users_at::player + 3 * users_at::name_width, "Wick"));  // slot 3's name
+    put(users,
+        text_at(users_at::player + 3 * users_at::name_width + 5, "old"));  // behind its zero byte
+    put(users, u32_at(users_at::player_hands + 3 * 4, 340));               // slot 3's gold in hand
     write_file(dir / "users.dat", users);
     Bytes monsters(monsters_size, 0);
     const std::size_t level3_2 = 15 * 2 + 1;  // level 3, monster 2
-    put(monsters, text_at(20 * level3_2, "Bog Wight"));
-    put(monsters, u32_at(4200 + 4 * level3_2, 5));  // gold
+    put(monsters, text_at(monsters_at::name + monsters_at::name_width * level3_2, "Bog Wight"));
+    put(monsters, u32_at(monsters_at::gold + 4 * level3_2, 5));  // gold
     write_file(dir / "monsters.dat", monsters);
     Bytes config(config_size, 0);
-    put(config, text_at(8, "Old"));  // sysname
+    put(config, text_at(config_at::sysname, "Old"));
     write_file(dir / "config.dat", config);
 }
 
@@ -168,7 +170,7 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
               "embsetup: users.dat: saved (1 field changed)\n"
               "players 3 player_hands: 340 -> 500\n1 field changed in users.dat\n");
     Bytes expected = before.at("users.dat").bytes;
-    put(expected, u32_at(32502 + 3 * 4, 500));
+    put(expected, u32_at(users_at::player_hands + 3 * 4, 500));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
     DiskState after = snapshot(dir.path());
     after.erase("users.dat");
@@ -360,7 +362,7 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
     const ProcessResult relative =
         embsetup(dir.path(), {"-C", "game", "--import", "players", "gold.tsv"});
     EXPECT_EQ(relative.exit_status, 0) << relative.err;
-    EXPECT_EQ(get_u32(read_file(dir / "game" / "users.dat"), 31502 + 3 * 4), 9u);
+    EXPECT_EQ(get_u32(read_file(dir / "game" / "users.dat"), users_at::player_bank + 3 * 4), 9u);
     const ProcessResult absolute = embsetup(
         "/", {"--directory=" + (dir / "game").string(), "--list", "players", "--format=json"});
     EXPECT_EQ(absolute.exit_status, 0) << absolute.err;
@@ -384,7 +386,7 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
     const ProcessResult other = embsetup(dir.path(), {"-C", "game", "--import", "world"},
                                          R"({"bar": [{"line": 0, "pl": 4}]})");
     EXPECT_EQ(other.exit_status, 0) << other.err;
-    EXPECT_EQ(get_i16(read_file(dir / "game" / "converse.dat"), 800), 4);
+    EXPECT_EQ(get_i16(read_file(dir / "game" / "converse.dat"), converse_at::pl), 4);
 }
 
 // embupdat -C DIR, as from cron: the pass runs on DIR's users.dat, and
@@ -393,14 +395,14 @@ TEST(DirectoryOption, EmbupdatWorksInTheDirectoryItNames) {
     GameDir dir;
     fs::create_directory(dir / "game");
     Bytes users(users_size, 0);
-    put(users, i16_at(6002 + 2 * 7, 10));  // slot 7's strength
-    put(users, i16_at(6502 + 2 * 7, 5));   // and its pending amount
+    put(users, i16_at(users_at::player_att + 2 * 7, 10));    // slot 7's strength
+    put(users, i16_at(users_at::player_addatt + 2 * 7, 5));  // and its pending amount
     write_file(dir / "game" / "users.dat", users);
     ProcessOptions options;
     options.directory = dir.path();
     const ProcessResult result = run_process(built_program("embupdat"), {"-C", "game"}, options);
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(get_i16(read_file(dir / "game" / "users.dat"), 6002 + 2 * 7), 15);
+    EXPECT_EQ(get_i16(read_file(dir / "game" / "users.dat"), users_at::player_att + 2 * 7), 15);
     EXPECT_EQ(snapshot(dir.path()).size(), 2u);  // game/ and its users.dat
 }
 
@@ -434,8 +436,9 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
     ASSERT_EQ(poll(&ready, 1, 20000), 1) << "monsters.dat was not read";
     const std::size_t level1_1 = 0, level3_2 = 15 * 2 + 1;
     Bytes other = read_file(dir / "monsters.dat");
-    put(other, u32_at(4200 + 4 * level3_2, 6));   // the gold that the import changes too
-    put(other, i16_at(3000 + 2 * level1_1, 44));  // a field that it leaves
+    put(other,
+        u32_at(monsters_at::gold + 4 * level3_2, 6));        // the gold that the import changes too
+    put(other, i16_at(monsters_at::hp + 2 * level1_1, 44));  // a field that it leaves
     write_file(dir / "monsters.dat", other);
     const std::string rows = "level\tmonster\tgold\thp\n3\t2\t77\t0\n";
     ASSERT_EQ(write(input[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
@@ -454,7 +457,7 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
               "monsters 3/2 gold: 5 -> 77\n"
               "1 field changed in monsters.dat\n");
     Bytes expected = other;
-    put(expected, u32_at(4200 + 4 * level3_2, 77));
+    put(expected, u32_at(monsters_at::gold + 4 * level3_2, 77));
     EXPECT_EQ(read_file(dir / "monsters.dat"), expected);
 }
 
@@ -507,9 +510,9 @@ TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
     GameDir dir;
     write_plain_game(dir.path());
     Bytes monsters = read_file(dir / "monsters.dat");
-    put(monsters, u32_at(4200 + 4 * (15 * 2 + 0), 100));   // level 3, monster 1
-    put(monsters, u32_at(4200 + 4 * (15 * 2 + 14), 999));  // level 3, monster 15
-    put(monsters, u32_at(4200 + 4 * (15 * 1 + 0), 50));    // level 2, monster 1
+    put(monsters, u32_at(monsters_at::gold + 4 * (15 * 2 + 0), 100));   // level 3, monster 1
+    put(monsters, u32_at(monsters_at::gold + 4 * (15 * 2 + 14), 999));  // level 3, monster 15
+    put(monsters, u32_at(monsters_at::gold + 4 * (15 * 1 + 0), 50));    // level 2, monster 1
     write_file(dir / "monsters.dat", monsters);
 
     const DiskState before = snapshot(dir.path());
@@ -519,9 +522,9 @@ TEST(ImportExamples, TheReadmeExamplesWorkAsPrinted) {
     EXPECT_EQ(differences(before, after), "");
 
     run_shell(dir.path(), examples[1]);
-    put(monsters, u32_at(4200 + 4 * (15 * 2 + 0), 120));
-    put(monsters, u32_at(4200 + 4 * (15 * 2 + 1), 6));  // 5 * 1.2
-    put(monsters, u32_at(4200 + 4 * (15 * 2 + 14), 1198));
+    put(monsters, u32_at(monsters_at::gold + 4 * (15 * 2 + 0), 120));
+    put(monsters, u32_at(monsters_at::gold + 4 * (15 * 2 + 1), 6));  // 5 * 1.2
+    put(monsters, u32_at(monsters_at::gold + 4 * (15 * 2 + 14), 1198));
     EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
 
     if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";
@@ -563,6 +566,6 @@ TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
               "1 field changed in USERS.DAT\n"
               "embsetup: monsters.dat: not saved: Permission denied\n");
     EXPECT_EQ(read_file(dir / "monsters.dat"), before.at("monsters.dat").bytes);
-    EXPECT_EQ(get_u32(read_file(dir / "USERS.DAT"), 31502 + 3 * 4), 8u);
+    EXPECT_EQ(get_u32(read_file(dir / "USERS.DAT"), users_at::player_bank + 3 * 4), 8u);
     EXPECT_FALSE(file_exists(dir / "users.dat"));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/setup/real_run.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 
@@ -69,134 +70,138 @@ void put_unterminated(Bytes& bytes, std::size_t offset, const std::string& text)
 
 Bytes users_fixture() {
     Bytes users(users_size, 0);
-    put(users, i16_at(0, 3));  // num_players
+    put(users, i16_at(users_at::num_players, 3));
     // Slot 0: every field a value of its own, so a column out of place shows.
-    put(users, i16_at(2, 11));
-    put(users, i16_at(502, 1));
-    put(users, i16_at(1002, 1));
-    put(users, i16_at(1502, -1));
-    put(users, i16_at(2002, 3));
-    put(users, i16_at(2502, 64));
-    put(users, i16_at(3002, 58));
-    put(users, i16_at(3502, 12));
-    put(users, i16_at(4002, 9));
-    put(users, i16_at(4502, 7));
-    put(users, i16_at(5002, 4));
-    put(users, i16_at(5502, 2));
-    put(users, i16_at(6002, 24));
-    put(users, i16_at(6502, 5));
-    put(users, i16_at(7002, -6));
-    put(users, i16_at(7502, 18));
-    put(users, i16_at(8002, 13));
-    put(users, i16_at(8502, 2));
-    put(users, i16_at(9002, 2));
-    put(users, i16_at(9502, 30000));
-    put(users, i16_at(10002, 3));
-    put(users, text_at(10502, "Caf\x82"));
-    put(users, text_at(19502, "Wick\tburner"));
-    put(users, text_at(28502, "12/18/26"));
-    put(users, u32_at(31502, 4000000000u));
-    put(users, u32_at(32502, 340));
-    put(users, u32_at(33502, 8450));
-    put(users, i16_at(34502, 1));
-    put(users, i16_at(35002, 40));
-    put(users, i16_at(35502, 35));
+    put(users, i16_at(users_at::player_no, 11));
+    put(users, i16_at(users_at::player_gender, 1));
+    put(users, i16_at(users_at::player_status, 1));
+    put(users, i16_at(users_at::player_armour_no, -1));
+    put(users, i16_at(users_at::player_weapon_no, 3));
+    put(users, i16_at(users_at::player_maxhp, 64));
+    put(users, i16_at(users_at::player_hp, 58));
+    put(users, i16_at(users_at::player_maxmp, 12));
+    put(users, i16_at(users_at::player_mp, 9));
+    put(users, i16_at(users_at::player_fights, 7));
+    put(users, i16_at(users_at::player_level, 4));
+    put(users, i16_at(users_at::player_startatt, 2));
+    put(users, i16_at(users_at::player_att, 24));
+    put(users, i16_at(users_at::player_addatt, 5));
+    put(users, i16_at(users_at::player_startdef, -6));
+    put(users, i16_at(users_at::player_def, 18));
+    put(users, i16_at(users_at::player_adddef, 13));
+    put(users, i16_at(users_at::player_class, 2));
+    put(users, i16_at(users_at::player_room, 2));
+    put(users, i16_at(users_at::player_drank, 30000));
+    put(users, i16_at(users_at::player_potions, 3));
+    put(users, text_at(users_at::player, "Caf\x82"));
+    put(users, text_at(users_at::player_handle, "Wick\tburner"));
+    put(users, text_at(users_at::player_lastplayed, "12/18/26"));
+    put(users, u32_at(users_at::player_bank, 4000000000u));
+    put(users, u32_at(users_at::player_hands, 340));
+    put(users, u32_at(users_at::player_exp, 8450));
+    put(users, i16_at(users_at::player_base, 1));
+    put(users, i16_at(users_at::player_baseatt, 40));
+    put(users, i16_at(users_at::player_basedef, 35));
     // Slot 1: deleted, an empty name with old bytes behind its zero byte;
     // its other fields keep their values.
-    put(users, text_at(10502 + 36 + 1, "Ghost"));
-    put(users, text_at(19502 + 36, "Old\nHand"));
-    put(users, i16_at(6002 + 2, -32768));
-    put(users, u32_at(32502 + 4, 77));
+    put(users, text_at(users_at::player + users_at::name_width + 1, "Ghost"));
+    put(users, text_at(users_at::player_handle + users_at::name_width, "Old\nHand"));
+    put(users, i16_at(users_at::player_att + 2, -32768));
+    put(users, u32_at(users_at::player_hands + 4, 77));
     // Slot 2: a name and a handle that fill their 36 bytes, before slot 3's.
-    put_unterminated(users, 10502 + 2 * 36, "Aethelflaed the Unyielding of Wessex");
-    put(users, text_at(19502 + 2 * 36, "Tab\there"));
-    put(users, text_at(10502 + 3 * 36, "Next"));
+    put_unterminated(users, users_at::player + 2 * users_at::name_width,
+                     "Aethelflaed the Unyielding of Wessex");
+    put(users, text_at(users_at::player_handle + 2 * users_at::name_width, "Tab\there"));
+    put(users, text_at(users_at::player + 3 * users_at::name_width, "Next"));
     // Slot 249, the last: its date fills its 12 bytes, before slot 0's gold.
-    put(users, text_at(10502 + 249 * 36, "Last"));
-    put_unterminated(users, 28502 + 249 * 12, "12/31/1999!!");
-    put(users, i16_at(35502 + 249 * 2, 7));
+    put(users, text_at(users_at::player + 249 * users_at::name_width, "Last"));
+    put_unterminated(users, users_at::player_lastplayed + 249 * users_at::lastplayed_width,
+                     "12/31/1999!!");
+    put(users, i16_at(users_at::player_basedef + 249 * 2, 7));
     return users;
 }
 
 Bytes monsters_fixture() {
     Bytes monsters(monsters_size, 0);
     const std::size_t bog_wight = 15 * 1 + 0;  // level 2, monster 1
-    put(monsters, text_at(20 * bog_wight, "Bog Wight"));
-    put(monsters, i16_at(3000 + 2 * bog_wight, 45));
-    put(monsters, i16_at(3300 + 2 * bog_wight, 12));
-    put(monsters, u32_at(3600 + 4 * bog_wight, 3000000000u));
-    put(monsters, u32_at(4200 + 4 * bog_wight, 250));
-    put(monsters, i16_at(4800 + 2 * bog_wight, -7));
+    put(monsters, text_at(monsters_at::name + monsters_at::name_width * bog_wight, "Bog Wight"));
+    put(monsters, i16_at(monsters_at::hp + 2 * bog_wight, 45));
+    put(monsters, i16_at(monsters_at::att + 2 * bog_wight, 12));
+    put(monsters, u32_at(monsters_at::exp + 4 * bog_wight, 3000000000u));
+    put(monsters, u32_at(monsters_at::gold + 4 * bog_wight, 250));
+    put(monsters, i16_at(monsters_at::def + 2 * bog_wight, -7));
     const std::size_t last = 15 * 9 + 14;  // level 10, monster 15
-    put(monsters, text_at(20 * last, "Last One"));
-    put(monsters, i16_at(4800 + 2 * last, 9));
+    put(monsters, text_at(monsters_at::name + monsters_at::name_width * last, "Last One"));
+    put(monsters, i16_at(monsters_at::def + 2 * last, 9));
     return monsters;
 }
 
 Bytes weapons_fixture() {
     Bytes weapons(weapons_size, 0);
-    put(weapons, text_at(0, "Hooked Bill"));
-    put(weapons, i16_at(600, 14));
-    put(weapons, u32_at(640, 1200));
+    put(weapons, text_at(armour_at::name, "Hooked Bill"));
+    put(weapons, i16_at(armour_at::def, 14));
+    put(weapons, u32_at(armour_at::price, 1200));
     // The last name fills its 30 bytes, right before the first strength.
-    put_unterminated(weapons, 19 * 30, "Ancient Two-Handed Claymore!!!");
-    put(weapons, i16_at(600 + 19 * 2, -1));
-    put(weapons, u32_at(640 + 19 * 4, 4294967295u));
+    put_unterminated(weapons, armour_at::name + 19 * armour_at::name_width,
+                     "Ancient Two-Handed Claymore!!!");
+    put(weapons, i16_at(armour_at::def + 19 * 2, -1));
+    put(weapons, u32_at(armour_at::price + 19 * 4, 4294967295u));
     return weapons;
 }
 
 Bytes armour_fixture() {
     Bytes armour(armour_size, 0);
-    put(armour, text_at(0, "Eelskin Jerkin"));
-    put(armour, i16_at(600, 5));
-    put(armour, u32_at(640, 300));
-    put(armour, text_at(7 * 30, "\x01Ring\x7F"));  // control bytes, shown as their glyphs
-    put(armour, i16_at(600 + 7 * 2, 22));
-    put(armour, u32_at(640 + 7 * 4, 900));
+    put(armour, text_at(armour_at::name, "Eelskin Jerkin"));
+    put(armour, i16_at(armour_at::def, 5));
+    put(armour, u32_at(armour_at::price, 300));
+    put(armour, text_at(armour_at::name + 7 * armour_at::name_width,
+                        "\x01Ring\x7F"));  // control bytes, shown as their glyphs
+    put(armour, i16_at(armour_at::def + 7 * 2, 22));
+    put(armour, u32_at(armour_at::price + 7 * 4, 900));
     return armour;
 }
 
 Bytes clas_fixture() {
     Bytes clas(clas_size, 0);
-    put(clas, text_at(0, "Hedge Warden"));
-    put(clas, i16_at(75, 10));
-    put(clas, i16_at(85, 8));
-    put(clas, i16_at(95, 30));
-    put(clas, i16_at(105, 4));
-    put(clas, i16_at(115, 2));
-    put(clas, i16_at(125, 1));
-    put(clas, i16_at(135, 6));
-    put(clas, i16_at(145, 1));
-    put(clas, text_at(4 * 15, "Rune\rSinger"));
-    put(clas, i16_at(75 + 4 * 2, 3));
-    put(clas, i16_at(145 + 4 * 2, -2));
+    put(clas, text_at(clas_at::name, "Hedge Warden"));
+    put(clas, i16_at(clas_at::startatt, 10));
+    put(clas, i16_at(clas_at::startdef, 8));
+    put(clas, i16_at(clas_at::starthp, 30));
+    put(clas, i16_at(clas_at::startmp, 4));
+    put(clas, i16_at(clas_at::attup, 2));
+    put(clas, i16_at(clas_at::defup, 1));
+    put(clas, i16_at(clas_at::hpup, 6));
+    put(clas, i16_at(clas_at::mpup, 1));
+    put(clas, text_at(clas_at::name + 4 * clas_at::name_width, "Rune\rSinger"));
+    put(clas, i16_at(clas_at::startatt + 4 * 2, 3));
+    put(clas, i16_at(clas_at::mpup + 4 * 2, -2));
     return clas;
 }
 
 Bytes converse_fixture() {
     Bytes converse(converse_size, 0);
-    put(converse, text_at(0, "Ale for all!"));
-    put(converse, i16_at(800, 3));
-    put(converse, text_at(19 * 40,
+    put(converse, text_at(converse_at::text, "Ale for all!"));
+    put(converse, i16_at(converse_at::pl, 3));
+    put(converse, text_at(converse_at::text + 19 * converse_at::text_width,
                           "\xB0\xB1\xB2 \x9B"
                           "5"));
-    put(converse, i16_at(800 + 19 * 2, 300));
+    put(converse, i16_at(converse_at::pl + 19 * 2, 300));
     return converse;
 }
 
 Bytes config_fixture() {
     Bytes config(config_size, 0);
-    put(config, i16_at(0, 15));
-    put(config, i16_at(2, 250));
-    put(config, u32_at(4, 0xDEADBEEFu));
-    put(config, text_at(8, "Sample SysOp"));
-    put(config, text_at(38, "The \x84 Inn"));
-    put(config, text_at(68, "Tamarix"));
-    put(config, i16_at(88, 1));
-    put(config, i16_at(90, -2));
-    put(config, i16_at(92, 3));
-    put(config, i16_at(94, -4));
-    put(config, i16_at(96, 1));
+    put(config, i16_at(config_at::ftsday, 15));
+    put(config, i16_at(config_at::maxpotions, 250));
+    put(config, u32_at(config_at::reserved, 0xDEADBEEFu));
+    put(config, text_at(config_at::sysname, "Sample SysOp"));
+    put(config, text_at(config_at::bbsname, "The \x84 Inn"));
+    put(config, text_at(config_at::secword, "Tamarix"));
+    put(config, i16_at(config_at::secwep1, 1));
+    put(config, i16_at(config_at::secwep2, -2));
+    put(config, i16_at(config_at::secarm1, 3));
+    put(config, i16_at(config_at::secarm2, -4));
+    put(config, i16_at(config_at::pcboard, 1));
     return config;
 }
 
