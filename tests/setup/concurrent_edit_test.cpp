@@ -210,7 +210,7 @@ TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
               "embsetup: config.dat: saved (1 field changed)\n"
               "embsetup: terminal closed, not every file could be saved\n");
     EXPECT_EQ(read_file(dir / "users.dat"), users);
-    EXPECT_EQ(get_i16(read_file(dir / "config.dat"), 0), 20);
+    EXPECT_EQ(get_i16(read_file(dir / "config.dat"), config_at::ftsday), 20);
 }
 
 // A process of the build started now, finished when the future is.

@@ -80,7 +80,7 @@ TEST(EmbsetupTerminal, ShortSessionChangesOnlyFightsPerDay) {
     unsigned seed = 1;
     for (const DataFile& file : data_files) {
         Bytes expected = patterned(file.size, seed++);
-        if (std::string(file.name) == "config.dat") put(expected, i16_at(0, 20));
+        if (std::string(file.name) == "config.dat") put(expected, i16_at(config_at::ftsday, 20));
         EXPECT_EQ(read_file(dir / file.name), expected) << file.name;
     }
 }
@@ -135,7 +135,7 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
                 "embsetup: armour.dat: saved (1 field changed)\nembsetup: " + last + "\n");
         EXPECT_THAT(error_outputs, testing::Contains(pane.error_output()));
         EXPECT_EQ(read_file(dir / "armour.dat"),
-                  with(Bytes(armour_size, 0), {text_at(0, "Plate")}));
+                  with(Bytes(armour_size, 0), {text_at(armour_at::name, "Plate")}));
         for (const DataFile& file : data_files) {
             EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
         }

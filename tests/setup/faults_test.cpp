@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/setup/real_run.h"
+#include "tests/support/file_offsets.h"
 
 using namespace real_run;
 
@@ -133,7 +134,7 @@ const std::vector<FaultCase> fault_cases = {
          [](const fs::path& dir) {
              write_game(dir);
              Bytes converse = read_file(dir / "converse.dat");
-             put(converse, text_at(0, "Welcome to the bar"));
+             put(converse, text_at(converse_at::text, "Welcome to the bar"));
              write_file(dir / "converse.dat", converse);
          },
      .unprivileged = true,
@@ -205,7 +206,8 @@ const std::vector<FaultCase> fault_cases = {
          },
      .peeks = {{"P1Bob\r", 5, "<1> Player Name: Bob ", "-"}},
      .saved = {"USERS.DAT: saved (1 field changed)"},
-     .change = [](DiskState& state) { put(state["USERS.DAT"].bytes, text_at(10502, "Bob")); }},
+     .change =
+         [](DiskState& state) { put(state["USERS.DAT"].bytes, text_at(users_at::player, "Bob")); }},
     // Two files match users.dat without regard to case and neither exactly:
     // neither is taken, and no third is created beside them.
     {.name = "TwoCaseVariantsAreBothLeftAlone",
@@ -336,7 +338,7 @@ TEST(SaveFailure, IsShownAndTriedAgainOnceMended) {
     EXPECT_EQ(tmux.exit_status(), 0);
     EXPECT_EQ(tmux.error_output(), "embsetup: config.dat: saved (1 field changed)\n");
     Bytes expected = config_before;
-    put(expected, i16_at(0, 33));
+    put(expected, i16_at(config_at::ftsday, 33));
     EXPECT_EQ(read_file(dir / "config.dat"), expected);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/setup/real_run.h"
+#include "tests/support/file_offsets.h"
 
 using namespace real_run;
 
@@ -50,22 +51,22 @@ void put_into(const fs::path& file, std::size_t offset, const std::string& text)
 
 void write_hostile_game(const fs::path& dir) {
     write_game(dir);
-    put_into(dir / "users.dat", 10502, player_name);
-    put_into(dir / "users.dat", 19502, player_handle);
+    put_into(dir / "users.dat", users_at::player, player_name);
+    put_into(dir / "users.dat", users_at::player_handle, player_handle);
     Bytes users = read_file(dir / "users.dat");
-    put(users, i16_at(1502, -1));  // slot 0 wears no armour,
-    put(users, i16_at(2002, -1));  // carries no weapon,
-    put(users, i16_at(8502, 0));   // and is of class 0
+    put(users, i16_at(users_at::player_armour_no, -1));  // slot 0 wears no armour,
+    put(users, i16_at(users_at::player_weapon_no, -1));  // carries no weapon,
+    put(users, i16_at(users_at::player_class, 0));       // and is of class 0
     write_file(dir / "users.dat", users);
-    put_into(dir / "converse.dat", 0, line_text);
+    put_into(dir / "converse.dat", converse_at::text, line_text);
     Bytes converse = read_file(dir / "converse.dat");
-    put(converse, i16_at(800, 0));  // said by slot 0
+    put(converse, i16_at(converse_at::pl, 0));  // said by slot 0
     write_file(dir / "converse.dat", converse);
-    put_into(dir / "armour.dat", 0, armour_name);
-    put_into(dir / "weapons.dat", 0, weapon_name);
-    put_into(dir / "monsters.dat", 0, monster_name);
-    put_into(dir / "clas.dat", 0, class_name);
-    put_into(dir / "config.dat", 8, sysop_name);
+    put_into(dir / "armour.dat", armour_at::name, armour_name);
+    put_into(dir / "weapons.dat", armour_at::name, weapon_name);
+    put_into(dir / "monsters.dat", monsters_at::name, monster_name);
+    put_into(dir / "clas.dat", clas_at::name, class_name);
+    put_into(dir / "config.dat", config_at::sysname, sysop_name);
 }
 
 struct Row {

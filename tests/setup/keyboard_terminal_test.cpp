@@ -229,7 +229,7 @@ TEST_P(IgnoredKeys, TypeNothingAndRunNoCommand) {
 
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
-    put(armour, text_at(0, "Plate"));
+    put(armour, text_at(armour_at::name, "Plate"));
     embsetup.quit_and_expect(expected, {"armour.dat: saved (1 field changed)"});
 }
 
@@ -287,7 +287,7 @@ TEST_P(KeyboardTerminal, KeypadTypesItsCharacters) {
 
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
-    put(armour, text_at(0, "Mark2"));
+    put(armour, text_at(armour_at::name, "Mark2"));
     put(armour, i16_at(armour_at::def, -42));
     put(armour, u32_at(armour_at::price, 1234567890));
     Bytes& monsters = fixture_bytes(expected, "monsters.dat");
@@ -364,7 +364,7 @@ TEST_P(KeyboardTerminal, PasteIsTypedOnlyInEntries) {
 
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
-    put(armour, text_at(0, "ChainMails"));
+    put(armour, text_at(armour_at::name, "ChainMails"));
     put(armour, i16_at(armour_at::def, 15));
     put(armour, text_at(armour_at::name_width, kept));
     embsetup.quit_and_expect(expected, {"armour.dat: saved (3 fields changed)"});

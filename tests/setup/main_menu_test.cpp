@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/setup/session.h"
+#include "tests/support/file_offsets.h"
 
 using namespace session;
 
@@ -147,19 +148,24 @@ TEST(MainMenu, QuitInBothCasesPrintsALineBreakAndEnds) {
 void run_on_named_game(ScriptedConsole& console) {
     std::map<std::string, Bytes> files;
     for (const DataFile& file : data_files) files[file.name] = Bytes(file.size, 0);
-    put(files["armour.dat"], text_at(0, "Leather"));  // names 30 bytes apart
-    put(files["armour.dat"], text_at(60, "Plate"));
-    put(files["weapons.dat"], text_at(0, "Dagger"));
-    put(files["weapons.dat"], text_at(60, "Axe"));
-    put(files["clas.dat"], text_at(0, "Warrior"));  // names 15 bytes apart
-    put(files["clas.dat"], text_at(30, "Thief"));
-    put(files["converse.dat"], text_at(0, "First line"));  // lines 40 bytes apart
-    put(files["converse.dat"], text_at(80, "Third line"));
-    put(files["monsters.dat"], text_at(0, "Rat"));  // level L, monster n at 300 L + 20 n
-    put(files["monsters.dat"], text_at(4 * 300 + 2 * 20, "Orc"));
+    put(files["armour.dat"], text_at(armour_at::name, "Leather"));  // names 30 bytes apart
+    put(files["armour.dat"], text_at(armour_at::name + armour_at::name_width * 2, "Plate"));
+    put(files["weapons.dat"], text_at(armour_at::name, "Dagger"));
+    put(files["weapons.dat"], text_at(armour_at::name + armour_at::name_width * 2, "Axe"));
+    put(files["clas.dat"], text_at(clas_at::name, "Warrior"));  // names 15 bytes apart
+    put(files["clas.dat"], text_at(clas_at::name + clas_at::name_width * 2, "Thief"));
+    put(files["converse.dat"], text_at(converse_at::text, "First line"));  // lines 40 bytes apart
+    put(files["converse.dat"],
+        text_at(converse_at::text + converse_at::text_width * 2, "Third line"));
+    put(files["monsters.dat"],
+        text_at(monsters_at::name, "Rat"));  // level L, monster n at 300 L + 20 n
+    put(files["monsters.dat"],
+        text_at(monsters_at::name + monsters_at::name_width * (15 * 4 + 2), "Orc"));
     for (const auto& [slot, player] : {std::pair{0, "Ann"}, {2, "Cid"}}) {
-        put(files["users.dat"], text_at(10502 + 36 * slot, player));  // names, then handles
-        put(files["users.dat"], text_at(19502 + 36 * slot, player + std::string("'s handle")));
+        put(files["users.dat"], text_at(users_at::player + users_at::name_width * slot,
+                                        player));  // names, then handles
+        put(files["users.dat"], text_at(users_at::player_handle + users_at::name_width * slot,
+                                        player + std::string("'s handle")));
     }
     GameDir dir;
     for (const auto& [name, bytes] : files) write_file(dir / name, bytes);
@@ -399,8 +405,8 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwaySavesEverything) {
         EXPECT_EQ(report.messages,
                   (std::vector<std::string>{"armour.dat: saved (1 field changed)", c.message}));
         const Bytes armour = read_file(dir / "armour.dat");
-        EXPECT_EQ(get_text(armour, 0, 30), "Plate");
-        EXPECT_EQ(armour, with(Bytes(armour_size, 0), {text_at(0, "Plate")}));
+        EXPECT_EQ(get_text(armour, armour_at::name, armour_at::name_width), "Plate");
+        EXPECT_EQ(armour, with(Bytes(armour_size, 0), {text_at(armour_at::name, "Plate")}));
         for (const DataFile& file : data_files) {
             EXPECT_EQ(read_file(dir / file.name).size(), file.size) << file.name;
         }
@@ -439,8 +445,10 @@ TEST(StartUpAndQuit, ConversationAfterAReset) {
         ScriptedConsole console("Ryy B>1After the reset\rrQ");
         const RunReport report = run_program(console);
         EXPECT_EQ(report.exit_status, 0);
-        EXPECT_EQ(read_file(dir / "converse.dat"),
-                  with(Bytes(converse_size, 0), {text_at(40, "After the reset")}));
+        EXPECT_EQ(
+            read_file(dir / "converse.dat"),
+            with(Bytes(converse_size, 0),
+                 {text_at(converse_at::text + converse_at::text_width * 1, "After the reset")}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/setup/sanitizer.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 
@@ -38,29 +39,33 @@ TEST(Memcheck, SessionThroughEveryEditorAndTheResetHasNoErrorAndNoDefiniteLeak) 
 
     // The session ran to its Q: the values typed in each editor are on disk.
     const Bytes config = read_file(dir / "config.dat");
-    EXPECT_EQ(get_i16(config, 0), 20);
-    EXPECT_EQ(get_text(config, 8, 30), "My SysOp");
+    EXPECT_EQ(get_i16(config, config_at::ftsday), 20);
+    EXPECT_EQ(get_text(config, config_at::sysname, config_at::name_width), "My SysOp");
     const Bytes armour = read_file(dir / "armour.dat");
-    EXPECT_EQ(get_text(armour, 0, 30), "Chainmail");
-    EXPECT_EQ(get_u32(armour, 640), 4294967295u);
+    EXPECT_EQ(get_text(armour, armour_at::name, armour_at::name_width), "Chainmail");
+    EXPECT_EQ(get_u32(armour, armour_at::price), 4294967295u);
     const Bytes weapons = read_file(dir / "weapons.dat");
-    EXPECT_EQ(get_text(weapons, 0, 30), "Axe");
-    EXPECT_EQ(get_text(weapons, 4, 26), "sword");
+    EXPECT_EQ(get_text(weapons, armour_at::name, armour_at::name_width), "Axe");
+    EXPECT_EQ(get_text(weapons, armour_at::name + 4, armour_at::name_width - 4), "sword");
     const Bytes monsters = read_file(dir / "monsters.dat");
-    EXPECT_EQ(get_text(monsters, 0, 20), "Goblin");
-    EXPECT_EQ(get_text(monsters, 300 * 9 + 20 * 14, 20), "Dragon");
-    EXPECT_EQ(get_text(read_file(dir / "clas.dat"), 0, 15), "Fighter");
+    EXPECT_EQ(get_text(monsters, monsters_at::name, monsters_at::name_width), "Goblin");
+    EXPECT_EQ(get_text(monsters, monsters_at::name + monsters_at::name_width * (15 * 9 + 14),
+                       monsters_at::name_width),
+              "Dragon");
+    EXPECT_EQ(get_text(read_file(dir / "clas.dat"), clas_at::name, clas_at::name_width), "Fighter");
     // The reset emptied the names, deleted its files, and the line typed
     // after it brought converse.dat back.
     const Bytes users = read_file(dir / "users.dat");
-    EXPECT_EQ(users.at(10502), 0);
+    EXPECT_EQ(users.at(users_at::player), 0);
     // Slot 0's name: 35 of the 40 x typed, its first byte emptied.
-    EXPECT_EQ(get_text(users, 10503, 35), std::string(34, 'x'));
-    EXPECT_EQ(users.at(10502 + 35), 0);
-    EXPECT_EQ(get_text(users, 19502, 36), "Al");
+    EXPECT_EQ(get_text(users, users_at::player + 1, users_at::name_width - 1),
+              std::string(34, 'x'));
+    EXPECT_EQ(users.at(users_at::player + 35), 0);
+    EXPECT_EQ(get_text(users, users_at::player_handle, users_at::name_width), "Al");
     EXPECT_FALSE(file_exists(dir / "message.7"));
     EXPECT_FALSE(file_exists(dir / "news.dat"));
-    EXPECT_EQ(get_text(read_file(dir / "converse.dat"), 0, 40), "after the reset");
+    EXPECT_EQ(get_text(read_file(dir / "converse.dat"), converse_at::text, converse_at::text_width),
+              "after the reset");
 }
 
 }  // namespace

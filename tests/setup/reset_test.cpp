@@ -43,7 +43,7 @@ Bytes populated_users() {
 
 Bytes populated_converse() {
     Bytes converse = patterned(converse_size, 3);
-    put(converse, text_at(0, "Welcome to the bar"));
+    put(converse, text_at(converse_at::text, "Welcome to the bar"));
     return converse;
 }
 
@@ -279,7 +279,7 @@ TEST(ResetTest, AConversationTypedAfterTheResetIsSaved) {
 
     EXPECT_EQ(report.exit_status, 0);
     Bytes expected(converse_size, 0);
-    put(expected, text_at(0, "hello"));
+    put(expected, text_at(converse_at::text, "hello"));
     EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
 }
 
@@ -478,7 +478,7 @@ TEST(ResetTest, LinesTypedAfterTheResetAreSavedWhenConverseDatCouldNotBeRead) {
                                         "converse.dat: saved (as a new file, 1 field changed)"}));
     ASSERT_FALSE(fs::is_symlink(program.dir / "converse.dat"));
     Bytes expected(converse_size, 0);
-    put(expected, text_at(0, "after"));
+    put(expected, text_at(converse_at::text, "after"));
     EXPECT_EQ(read_file(program.dir / "converse.dat"), expected);
 }
 

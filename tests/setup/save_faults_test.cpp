@@ -17,6 +17,7 @@
 
 #include "tests/setup/real_run.h"
 #include "tests/support/call_faults.h"
+#include "tests/support/file_offsets.h"
 
 using namespace real_run;
 
@@ -169,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Embsetup, SaveFault,
 // offsets of the layout.
 void write_users_with_amounts(const fs::path& dir) {
     Bytes users = session::patterned(session::users_size, 5);
-    put(users, i16_at(5502, 3));            // player_startatt of slot 0
-    put(users, i16_at(6502 + 2 * 249, 2));  // player_addatt of slot 249
+    put(users, i16_at(users_at::player_startatt, 3));          // slot 0
+    put(users, i16_at(users_at::player_addatt + 2 * 249, 2));  // slot 249
     write_file(dir / "users.dat", users);
 }
 

@@ -21,6 +21,7 @@
 
 #include "tests/setup/real_run.h"
 #include "tests/setup/sanitizer.h"
+#include "tests/support/file_offsets.h"
 
 using namespace real_run;
 
@@ -49,7 +50,7 @@ void PrintTo(const Place& place, std::ostream* out) {
 }
 
 void armour_named_plate(DiskState& state) {
-    put(state["armour.dat"].bytes, text_at(0, "Plate"));
+    put(state["armour.dat"].bytes, text_at(armour_at::name, "Plate"));
 }
 
 const std::vector<Place> places = {
@@ -59,12 +60,14 @@ const std::vector<Place> places = {
      "embsetup: armour.dat: saved (1 field changed)\n"},
     {"Editor",
      {{"G420\r", "<4> Fights Per Day: 20"}},
-     [](DiskState& state) { put(state["config.dat"].bytes, i16_at(0, 20)); },
+     [](DiskState& state) { put(state["config.dat"].bytes, i16_at(config_at::ftsday, 20)); },
      "embsetup: config.dat: saved (1 field changed)\n"},
     // "Half" is on the screen, not yet entered: it is dropped.
     {"TextEntry",
      {{"G1My SysOp\r1Half", "New name? Half"}},
-     [](DiskState& state) { put(state["config.dat"].bytes, text_at(8, "My SysOp")); },
+     [](DiskState& state) {
+         put(state["config.dat"].bytes, text_at(config_at::sysname, "My SysOp"));
+     },
      "embsetup: config.dat: saved (1 field changed)\n"},
 };
 
@@ -232,8 +235,8 @@ TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
     write_game(dir.path());
     DiskState expected = snapshot(dir.path());
     // The first name's terminator stays behind the shorter second one.
-    put(expected["config.dat"].bytes, text_at(8, "My SysOp"));
-    put(expected["config.dat"].bytes, text_at(8, "Halfway"));
+    put(expected["config.dat"].bytes, text_at(config_at::sysname, "My SysOp"));
+    put(expected["config.dat"].bytes, text_at(config_at::sysname, "Halfway"));
 
     std::vector<std::string> command = embsetup_command(false);
     if (stop.as_job) command.insert(command.begin(), test_tool("job_tool").string());

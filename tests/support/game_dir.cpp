@@ -9,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "tests/support/file_offsets.h"
+
 namespace fs = std::filesystem;
 
 GameDir::GameDir() : scratch_("embrith-test") {
@@ -40,8 +42,10 @@ std::string new_config_password() {
 
 Bytes new_config_image() {
     Bytes config(config_size, 0);
-    return with(config, {i16_at(0, 15), i16_at(2, 250), text_at(8, "Sample SysOp"),
-                         text_at(38, "Sample BBS"), text_at(68, new_config_password())});
+    return with(config, {i16_at(config_at::ftsday, 15), i16_at(config_at::maxpotions, 250),
+                         text_at(config_at::sysname, "Sample SysOp"),
+                         text_at(config_at::bbsname, "Sample BBS"),
+                         text_at(config_at::secword, new_config_password())});
 }
 
 Bytes read_file(const fs::path& file) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 
@@ -42,61 +43,90 @@ TEST(DemoWorld, WritesAWorldWhoseReferencesHold) {
     // Players with handles, each wearing, carrying and being things that exist.
     int players = 0;
     for (int s = 0; s < 250; ++s) {
-        if (get_text(users, 10502 + 36 * s, 36).empty()) continue;
+        if (get_text(users, users_at::player + users_at::name_width * s, users_at::name_width)
+                .empty())
+            continue;
         SCOPED_TRACE("slot " + std::to_string(s));
         ++players;
-        EXPECT_FALSE(get_text(users, 19502 + 36 * s, 36).empty()) << "no handle";
-        const int armour_no = get_i16(users, 1502 + 2 * s);
-        const int weapon_no = get_i16(users, 2002 + 2 * s);
-        const int class_no = get_i16(users, 8502 + 2 * s);
+        EXPECT_FALSE(get_text(users, users_at::player_handle + users_at::name_width * s,
+                              users_at::name_width)
+                         .empty())
+            << "no handle";
+        const int armour_no = get_i16(users, users_at::player_armour_no + 2 * s);
+        const int weapon_no = get_i16(users, users_at::player_weapon_no + 2 * s);
+        const int class_no = get_i16(users, users_at::player_class + 2 * s);
         if (armour_no != -1) {
             ASSERT_TRUE(armour_no >= 0 && armour_no < 20);
-            EXPECT_FALSE(get_text(armour, 30 * armour_no, 30).empty());
+            EXPECT_FALSE(get_text(armour, armour_at::name + armour_at::name_width * armour_no,
+                                  armour_at::name_width)
+                             .empty());
         }
         if (weapon_no != -1) {
             ASSERT_TRUE(weapon_no >= 0 && weapon_no < 20);
-            EXPECT_FALSE(get_text(weapons, 30 * weapon_no, 30).empty());
+            EXPECT_FALSE(get_text(weapons, armour_at::name + armour_at::name_width * weapon_no,
+                                  armour_at::name_width)
+                             .empty());
         }
         ASSERT_TRUE(class_no >= 0 && class_no < 5);
-        EXPECT_LE(get_i16(users, 3002 + 2 * s), get_i16(users, 2502 + 2 * s)) << "hp above max";
-        EXPECT_LE(get_i16(users, 4002 + 2 * s), get_i16(users, 3502 + 2 * s)) << "mp above max";
+        EXPECT_LE(get_i16(users, users_at::player_hp + 2 * s),
+                  get_i16(users, users_at::player_maxhp + 2 * s))
+            << "hp above max";
+        EXPECT_LE(get_i16(users, users_at::player_mp + 2 * s),
+                  get_i16(users, users_at::player_maxmp + 2 * s))
+            << "mp above max";
     }
     EXPECT_GE(players, 3);
 
     // The five classes are named; every level has monsters.
-    for (int c = 0; c < 5; ++c) EXPECT_FALSE(get_text(clas, 15 * c, 15).empty()) << c;
+    for (int c = 0; c < 5; ++c)
+        EXPECT_FALSE(
+            get_text(clas, clas_at::name + clas_at::name_width * c, clas_at::name_width).empty())
+            << c;
     for (int level = 0; level < 10; ++level) {
-        EXPECT_FALSE(get_text(monsters, 300 * level, 20).empty()) << "level " << level + 1;
-        EXPECT_GT(get_i16(monsters, 3000 + 30 * level), 0) << "hp on level " << level + 1;
+        EXPECT_FALSE(get_text(monsters, monsters_at::name + monsters_at::name_width * 15 * level,
+                              monsters_at::name_width)
+                         .empty())
+            << "level " << level + 1;
+        EXPECT_GT(get_i16(monsters, monsters_at::hp + 2 * 15 * level), 0)
+            << "hp on level " << level + 1;
     }
     // Armours and weapons have prices.
-    EXPECT_GT(get_u32(armour, 640), 0u);
-    EXPECT_GT(get_u32(weapons, 640), 0u);
+    EXPECT_GT(get_u32(armour, armour_at::price), 0u);
+    EXPECT_GT(get_u32(weapons, armour_at::price), 0u);
 
     // Every bar line is said by a player who has a name and a handle.
     int lines = 0;
     for (int i = 0; i < 20; ++i) {
-        if (get_text(converse, 40 * i, 40).empty()) continue;
+        if (get_text(converse, converse_at::text + converse_at::text_width * i,
+                     converse_at::text_width)
+                .empty())
+            continue;
         ++lines;
-        const int slot = get_i16(converse, 800 + 2 * i);
+        const int slot = get_i16(converse, converse_at::pl + 2 * i);
         ASSERT_TRUE(slot >= 0 && slot < 250) << "line " << i;
-        EXPECT_FALSE(get_text(users, 10502 + 36 * slot, 36).empty()) << "line " << i;
-        EXPECT_FALSE(get_text(users, 19502 + 36 * slot, 36).empty()) << "line " << i;
+        EXPECT_FALSE(
+            get_text(users, users_at::player + users_at::name_width * slot, users_at::name_width)
+                .empty())
+            << "line " << i;
+        EXPECT_FALSE(get_text(users, users_at::player_handle + users_at::name_width * slot,
+                              users_at::name_width)
+                         .empty())
+            << "line " << i;
     }
     EXPECT_GE(lines, 3);
 
     // The demo board has a SysOp and a name of its own.
-    EXPECT_NE(get_text(config, 8, 30), "Sample SysOp");
-    EXPECT_FALSE(get_text(config, 8, 30).empty());
-    EXPECT_NE(get_text(config, 38, 30), "Sample BBS");
-    EXPECT_FALSE(get_text(config, 38, 30).empty());
+    EXPECT_NE(get_text(config, config_at::sysname, config_at::name_width), "Sample SysOp");
+    EXPECT_FALSE(get_text(config, config_at::sysname, config_at::name_width).empty());
+    EXPECT_NE(get_text(config, config_at::bbsname, config_at::name_width), "Sample BBS");
+    EXPECT_FALSE(get_text(config, config_at::bbsname, config_at::name_width).empty());
 }
 
 TEST(DemoWorld, NeverWritesOverAnExistingFile) {
     GameDir dir;
     ASSERT_EQ(make_demo_world(dir).exit_status, 0);
     Bytes users = read_file(dir / "demo/users.dat");
-    put(users, text_at(10502, "Changed By Hand"));
+    put(users, text_at(users_at::player, "Changed By Hand"));
     write_file(dir / "demo/users.dat", users);
 
     const ProcessResult again = make_demo_world(dir);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/call_faults.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 
@@ -34,8 +35,8 @@ std::string quoted(const fs::path& path) {
 // users.dat with strength amounts to fold into slots 0 and 249.
 Bytes users_with_amounts() {
     Bytes users = patterned(users_size, 5);
-    put(users, i16_at(5502, 3));            // player_startatt of slot 0
-    put(users, i16_at(6502 + 2 * 249, 2));  // player_addatt of slot 249
+    put(users, i16_at(users_at::player_startatt, 3));          // slot 0
+    put(users, i16_at(users_at::player_addatt + 2 * 249, 2));  // slot 249
     return users;
 }
 
