@@ -114,10 +114,17 @@ struct TextFields {
     std::size_t offset, width, count;
 };
 const TextFields text_fields[] = {
-    {"users.dat", 10502, 36, 250}, {"users.dat", 19502, 36, 250}, {"users.dat", 28502, 12, 250},
-    {"config.dat", 8, 30, 1},      {"config.dat", 38, 30, 1},     {"config.dat", 68, 20, 1},
-    {"monsters.dat", 0, 20, 150},  {"weapons.dat", 0, 30, 20},    {"armour.dat", 0, 30, 20},
-    {"converse.dat", 0, 40, 20},   {"clas.dat", 0, 15, 5},
+    {"users.dat", users_at::player, users_at::name_width, 250},
+    {"users.dat", users_at::player_handle, users_at::name_width, 250},
+    {"users.dat", users_at::player_lastplayed, users_at::lastplayed_width, 250},
+    {"config.dat", config_at::sysname, config_at::name_width, 1},
+    {"config.dat", config_at::bbsname, config_at::name_width, 1},
+    {"config.dat", config_at::secword, config_at::secword_width, 1},
+    {"monsters.dat", monsters_at::name, monsters_at::name_width, 150},
+    {"weapons.dat", armour_at::name, armour_at::name_width, 20},
+    {"armour.dat", armour_at::name, armour_at::name_width, 20},
+    {"converse.dat", converse_at::text, converse_at::text_width, 20},
+    {"clas.dat", clas_at::name, clas_at::name_width, 5},
 };
 
 // A world kept as one document comes back over a world that changed since,
@@ -214,7 +221,7 @@ TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
                      std::string(format) == "tsv" ? "slot\tplayer\n3\t\n"
                                                   : R"([{"slot": 3, "player": ""}])");
         EXPECT_EQ(deleted.exit_status, 0) << deleted.err;
-        users[10502 + 3 * 36] = 0;
+        users[users_at::player + 3 * users_at::name_width] = 0;
         EXPECT_EQ(read_file(dir / "users.dat"), users);
     }
 }
