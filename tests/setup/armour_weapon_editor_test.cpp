@@ -45,8 +45,7 @@ const TableEditor weapon_editor{
     "<3> Weapon Price: ",
 };
 
-// The two files share their layout: name 30·i, the strength 600 + 2·i,
-// price 640 + 4·i.
+// The two files share their layout.
 Bytes table_fixture() {
     Bytes bytes = patterned(720, 5);
     put(bytes, text_at(armour_at::name, "Longsword"));
@@ -68,7 +67,7 @@ std::vector<FieldCase> table_cases(const TableEditor& e) {
         {"1" + name29 + "XYZ\r", 4, e.name_label + name29, text_at(armour_at::name, name29)},
         {">2-7\r", 5, e.strength_label + "-7", i16_at(armour_at::def + 2 * 1, -7)},
         {"2\r  +5\r", 5, e.strength_label + "5", i16_at(armour_at::def, 5)},
-        {"2abc\r", 5, e.strength_label + "-12", 600, {}},
+        {"2abc\r", 5, e.strength_label + "-12", armour_at::def, {}},
         {"3-1\r", 6, e.price_label + "4294967295", u32_at(armour_at::price, 4294967295u)},
         {"370000 coins\r", 6, e.price_label + "70000", u32_at(armour_at::price, 70000)},
         // The last entry's price is the last four bytes of the file.

@@ -14,7 +14,7 @@ using namespace session;
 namespace {
 
 std::size_t handle_at(int slot) {
-    return 19502 + 36 * slot;
+    return users_at::player_handle + users_at::name_width * slot;
 }
 
 Bytes users_fixture() {

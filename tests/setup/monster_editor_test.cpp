@@ -14,22 +14,22 @@ namespace {
 
 // Where monster (L, n)'s value of each field lies in monsters.dat.
 std::size_t name_at(int L, int n) {
-    return 300 * L + 20 * n;
+    return monsters_at::name + monsters_at::name_width * (15 * L + n);
 }
 std::size_t hp_at(int L, int n) {
-    return 3000 + 30 * L + 2 * n;
+    return monsters_at::hp + 2 * (15 * L + n);
 }
 std::size_t att_at(int L, int n) {
-    return 3300 + 30 * L + 2 * n;
+    return monsters_at::att + 2 * (15 * L + n);
 }
 std::size_t exp_at(int L, int n) {
-    return 3600 + 60 * L + 4 * n;
+    return monsters_at::exp + 4 * (15 * L + n);
 }
 std::size_t gold_at(int L, int n) {
-    return 4200 + 60 * L + 4 * n;
+    return monsters_at::gold + 4 * (15 * L + n);
 }
 std::size_t def_at(int L, int n) {
-    return 4800 + 30 * L + 2 * n;
+    return monsters_at::def + 2 * (15 * L + n);
 }
 
 Bytes monsters_fixture() {
@@ -87,14 +87,14 @@ std::vector<FieldCase> monster_cases() {
         {"2-300\r", 6, "<2> Attack Strength: -300", i16_at(att_at(0, 0), -300)},
         {"3 42abc\r", 7, "<3> Defense Strength: 42", i16_at(def_at(0, 0), 42)},
         // Level 2, monster 1: hp of (1, 0), the bytes at 3030 and 3031.
-        {">477\r", 8, "<4> Hitpoints: 77", i16_at(monsters_at::hp + 2 * 15, 77)},
+        {">477\r", 8, "<4> Hitpoints: 77", i16_at(monsters_at::hp + 2 * (15 * 1 + 0), 77)},
         {"5-1\r", 9, "<5> Experience: 4294967295", u32_at(exp_at(0, 0), 4294967295u)},
         {"62147483648\r", 10, "<6> Gold: 2147483648", u32_at(gold_at(0, 0), 2147483648u)},
         // The last monster's gold is the last four bytes before def.
         {steps(9, 14) + "6123456\r", 10, "<6> Gold: 123456",
-         u32_at(monsters_at::gold + 4 * 149, 123456)},
+         u32_at(monsters_at::gold + 4 * (15 * 9 + 14), 123456)},
         {steps(9, 14) + "3-1\r", 7, "<3> Defense Strength: -1",
-         i16_at(monsters_at::def + 2 * 149, -1)},
+         i16_at(monsters_at::def + 2 * (15 * 9 + 14), -1)},
         // Level 3, monster 7, then '>': level 4, monster 7; '+': monster 8.
         {steps(2, 6), 5, "<1> Monster Name: Troll", 0, {}},
         {steps(2, 6) + ">", 4, "Current Monster Number: 7", 0, {}},
