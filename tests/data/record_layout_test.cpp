@@ -342,7 +342,7 @@ TEST(TextField, AnEmptyNameMarksADeletedSlotAndKeepsTheRestOfItsBytes) {
     ASSERT_EQ(save_record(file, file.name).outcome, SaveOutcome::saved);
 
     Bytes expected = fixture;
-    expected[10538] = 0;
+    expected[users_at::player + users_at::name_width * 1] = 0;
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
 }
 
