@@ -185,10 +185,11 @@ inline constexpr std::span<const FieldArray> fields_of<Converse> = converse_fiel
 template <>
 inline constexpr std::span<const FieldArray> fields_of<Clas> = clas_fields;
 
-// The field of Record's layout that has this name; a name the layout does
-// not have does not compile.
+// The field of Record's layout that has this name. A name the layout does
+// not have throws, so in a constant expression (an editor's table) it does
+// not compile.
 template <typename Record>
-consteval const FieldArray& field_named(std::string_view name) {
+constexpr const FieldArray& field_named(std::string_view name) {
     for (const FieldArray& field : fields_of<Record>)
         if (field.name == name) return field;
     throw "the layout has no field of this name";

@@ -69,7 +69,7 @@ struct FieldValue {
 };
 
 // The conversion that prints a field's values as a row reads them.
-consteval Conversion printed_as(const FieldArray& field, Reading reading) {
+constexpr Conversion printed_as(const FieldArray& field, Reading reading) {
     if (reading != Reading::as_stored && field.kind != FieldKind::int16)
         throw "a yes flag or a level is an int16 field";
     if (reading == Reading::yes_flag || field.kind == FieldKind::text) return Conversion::text;

@@ -197,6 +197,9 @@ bool holds_without_case(std::string_view text, std::string_view part) {
     return false;
 }
 
+// The room of a player's name, which a search text may fill.
+constexpr std::size_t name_room = field_named<Userbase>("player").room();
+
 // The next slot after slot, going round from 249 to 0, whose name or handle
 // holds part without regard to case.
 std::optional<int16_t> find_player(const Userbase& user, int16_t slot, std::string_view part) {
@@ -236,8 +239,7 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
     std::string notice;
     keys.push_back({'/', [&] {
                         replace_prompt_row(console, "Find player? ");
-                        const auto part =
-                            read_line(console, field_named<Userbase>("player").room());
+                        const auto part = read_line(console, name_room);
                         if (!part || part->empty()) return EditorStep::redraw;
                         if (const auto found = find_player(userbase, counter, *part)) {
                             counter = *found;
