@@ -185,12 +185,18 @@ inline constexpr std::span<const FieldArray> fields_of<Converse> = converse_fiel
 template <>
 inline constexpr std::span<const FieldArray> fields_of<Clas> = clas_fields;
 
+// The field of a table that has this name; none when it has none.
+constexpr const FieldArray* find_field(std::span<const FieldArray> fields, std::string_view name) {
+    for (const FieldArray& field : fields)
+        if (field.name == name) return &field;
+    return nullptr;
+}
+
 // The field of Record's layout that has this name. A name the layout does
 // not have throws, so in a constant expression (an editor's table) it does
 // not compile.
 template <typename Record>
 constexpr const FieldArray& field_named(std::string_view name) {
-    for (const FieldArray& field : fields_of<Record>)
-        if (field.name == name) return field;
+    if (const FieldArray* field = find_field(fields_of<Record>, name)) return *field;
     throw "the layout has no field of this name";
 }

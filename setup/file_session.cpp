@@ -15,10 +15,6 @@ bool all_zero(std::span<const std::byte> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
-bool deleted_by_reset(const SessionFile& file, const SetupState& state) {
-    return deleted_by_reset(file.file, state);
-}
-
 // Why a file's last save failed; "not saved" only where the file is as it was.
 std::string failure_line(const SessionFile& file) {
     const std::string line = file.failure->message();
@@ -84,7 +80,7 @@ SessionFile* FileSession::find(const char* name) {
 std::vector<std::string> FileSession::unread_files() const {
     std::vector<std::string> names;
     for (const SessionFile& file : files_)
-        if (file.state == SessionFile::State::unread && !deleted_by_reset(file, state_))
+        if (file.state == SessionFile::State::unread && !deleted_by_reset(file.file, state_))
             names.push_back(file.name);
     return names;
 }
@@ -96,7 +92,7 @@ bool FileSession::player_base_unread() const {
 bool FileSession::save_pending(const std::function<void()>& on_waiting) {
     const auto waiting = [this](const SessionFile& file) {
         return file.state == SessionFile::State::pending ||
-               (file.state == SessionFile::State::unread && deleted_by_reset(file, state_));
+               (file.state == SessionFile::State::unread && deleted_by_reset(file.file, state_));
     };
     const DirectoryLock lock(LockMode::exclusive, DirectoryLock::default_wait, on_waiting);
     lock_timed_out_ = lock.timed_out();
@@ -116,7 +112,7 @@ bool FileSession::save_pending(const std::function<void()>& on_waiting) {
 void FileSession::save(SessionFile& file) {
     // After the reset the file held nothing: all that is in it now is
     // another program's, or what the operator typed since.
-    const bool deleted = deleted_by_reset(file, state_);
+    const bool deleted = deleted_by_reset(file.file, state_);
     const std::vector<std::byte> nothing(file.file.record.size());
     const std::vector<std::byte>& baseline = deleted ? nothing : file.baseline;
     const std::size_t baseline_length = deleted ? 0 : file.baseline_length;
@@ -175,7 +171,7 @@ std::vector<std::string> FileSession::report() const {
     for (const SessionFile& file : files_) {
         switch (file.state) {
             case SessionFile::State::unread:
-                if (deleted_by_reset(file, state_)) {
+                if (deleted_by_reset(file.file, state_)) {
                     if (file.failure) lines.push_back(failure_line(file));
                 } else {
                     lines.push_back(file.name +
@@ -214,7 +210,7 @@ bool FileSession::all_written() const {
     for (const SessionFile& file : files_) {
         switch (file.state) {
             case SessionFile::State::unread:
-                if (!deleted_by_reset(file, state_)) return false;
+                if (!deleted_by_reset(file.file, state_)) return false;
                 break;
             case SessionFile::State::pending:
             case SessionFile::State::unconfirmed:

@@ -78,7 +78,6 @@ class FileSession {
   private:
     SessionFile* find(const char* name);
     void save(SessionFile& file);
-    void save_deleted_converse(SessionFile& file);
 
     SetupState& state_;
     std::vector<std::string> load_problems_;

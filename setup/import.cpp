@@ -35,12 +35,13 @@ struct Change {
 std::string change_line(const Change& change) {
     const Table& table = *change.table;
     std::string line = table.name;
-    // A field of one value belongs to the whole file, not to a row.
-    if (change.field->count > 1 && table.numbering == Numbering::entry)
-        line += " " + std::to_string(change.entry);
-    if (change.field->count > 1 && table.numbering == Numbering::monster)
-        line += " " + std::to_string(change.entry / monsters_per_level + 1) + "/" +
-                std::to_string(change.entry % monsters_per_level + 1);
+    // A field of one value belongs to the whole file, not to a row; a
+    // monster is "3/2", its level and its number.
+    if (change.field->count > 1) {
+        const std::vector<std::size_t> numbers = key_numbers(table, change.entry);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            line += (i == 0 ? " " : "/") + std::to_string(numbers[i]);
+    }
     return line + " " + change.field->name + ": " + change.before.dump() + " -> " +
            change.after.dump();
 }

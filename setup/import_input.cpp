@@ -33,40 +33,8 @@ std::string printable(std::string_view text) {
     return shown;
 }
 
-// A key's name and the numbers it takes, from 1 for the monsters.
-struct KeyColumn {
-    const char* name;
-    std::size_t first;
-    std::size_t count;
-};
-
-std::vector<KeyColumn> key_columns_of(const Table& table) {
-    switch (table.numbering) {
-        case Numbering::entry:
-            return {{table.number_name, 0, table.entries}};
-        case Numbering::monster:
-            return {{"level", 1, monster_levels}, {"monster", 1, monsters_per_level}};
-        case Numbering::none:
-            break;
-    }
-    return {};
-}
-
-const FieldArray* field_named(const Table& table, std::string_view name) {
-    for (const FieldArray& field : table.file.fields)
-        if (name == field.name) return &field;
-    return nullptr;
-}
-
 bool is_key_column(const std::vector<KeyColumn>& keys, std::string_view name) {
     return std::ranges::any_of(keys, [&](const KeyColumn& key) { return name == key.name; });
-}
-
-// The entry that a row's key values name: for a monster, its level and its
-// number within it.
-std::size_t entry_of(const std::vector<std::size_t>& numbers) {
-    if (numbers.size() == 2) return (numbers[0] - 1) * monsters_per_level + (numbers[1] - 1);
-    return numbers.empty() ? 0 : numbers[0];
 }
 
 // "slot 3", "level 3 monster 2"; empty for the options.
@@ -141,7 +109,7 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
     TableInput& given =
         parsed.tables.emplace_back(TableInput{table_of(request.table, records), {}});
     const Table& table = given.table;
-    const std::vector<KeyColumn> keys = key_columns_of(table);
+    const std::vector<KeyColumn> keys = key_columns(table);
     const auto problem = [&](std::size_t line, const std::string& message) {
         parsed.problems.push_back(
             {line, request.file + ":" + std::to_string(line) + ": " + message});
@@ -172,7 +140,7 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
     }
     std::set<std::string_view> names;
     for (const std::string_view name : split(lines[0], '\t')) {
-        const FieldArray* field = field_named(table, name);
+        const FieldArray* field = find_field(table.file.fields, name);
         const std::string shown = printable(name);
         if (!field && !is_key_column(keys, name)) {
             problem(1, shown + ": unknown column");
@@ -219,7 +187,7 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
             }
         }
         if (!keyed) continue;
-        row.entry = entry_of(numbers);
+        row.entry = entry_of(table, numbers);
         if (const auto repeated = seen.repeated(row.entry, row.where, key_text(keys, numbers))) {
             problem(line, *repeated);
             continue;
@@ -283,7 +251,7 @@ void take_json_rows(TableInput& given, const Json& rows, const std::string& pref
                     std::size_t order_base, std::size_t object, const RepeatedMembers& repeated,
                     ParsedInput& parsed) {
     const Table& table = given.table;
-    const std::vector<KeyColumn> keys = key_columns_of(table);
+    const std::vector<KeyColumn> keys = key_columns(table);
     const auto problem = [&](std::size_t order, const std::string& message) {
         parsed.problems.push_back({order, prefix + message});
     };
@@ -318,7 +286,7 @@ void take_json_rows(TableInput& given, const Json& rows, const std::string& pref
         }
         if (!keyed) continue;
         if (!keys.empty()) where += " (" + key_text(keys, numbers) + ")";
-        InputRow row{prefix + where, order, entry_of(numbers), {}};
+        InputRow row{prefix + where, order, entry_of(table, numbers), {}};
         if (const auto twice = repeated.find(at_object); twice != repeated.end())
             for (const std::string& name : twice->second)
                 problem(order, where + ": " + printable(name) + ": given twice");
@@ -328,7 +296,7 @@ void take_json_rows(TableInput& given, const Json& rows, const std::string& pref
         }
         for (const auto& member : value.items()) {
             if (is_key_column(keys, member.key())) continue;
-            if (const FieldArray* field = field_named(table, member.key()))
+            if (const FieldArray* field = find_field(table.file.fields, member.key()))
                 row.cells.push_back({field, member.value()});
             else
                 problem(order, where + ": " + printable(member.key()) + ": unknown column");

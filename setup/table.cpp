@@ -81,25 +81,41 @@ Table table_of(ListTable table, Records& records) {
     return named;
 }
 
-std::vector<const char*> key_columns(const Table& table) {
+std::vector<KeyColumn> key_columns(const Table& table) {
     switch (table.numbering) {
         case Numbering::entry:
-            return {table.number_name};
+            return {{table.number_name, 0, table.entries}};
         case Numbering::monster:
-            return {"level", "monster"};
+            return {{"level", 1, monster_levels}, {"monster", 1, monsters_per_level}};
         case Numbering::none:
             break;
     }
     return {};
 }
 
+std::vector<std::size_t> key_numbers(const Table& table, std::size_t entry) {
+    switch (table.numbering) {
+        case Numbering::entry:
+            return {entry};
+        case Numbering::monster:
+            return {entry / monsters_per_level + 1, entry % monsters_per_level + 1};
+        case Numbering::none:
+            break;
+    }
+    return {};
+}
+
+std::size_t entry_of(const Table& table, const std::vector<std::size_t>& numbers) {
+    if (table.numbering == Numbering::monster)
+        return (numbers[0] - 1) * monsters_per_level + (numbers[1] - 1);
+    return numbers.empty() ? 0 : numbers[0];
+}
+
 Json key_values(const Table& table, std::size_t entry) {
     Json keys = Json::object();
-    if (table.numbering == Numbering::entry) keys[table.number_name] = entry;
-    if (table.numbering == Numbering::monster) {
-        keys["level"] = entry / monsters_per_level + 1;
-        keys["monster"] = entry % monsters_per_level + 1;
-    }
+    const std::vector<KeyColumn> columns = key_columns(table);
+    const std::vector<std::size_t> numbers = key_numbers(table, entry);
+    for (std::size_t i = 0; i < columns.size(); ++i) keys[columns[i].name] = numbers[i];
     return keys;
 }
 

@@ -54,8 +54,22 @@ std::string utf8_of(char32_t character);
 // (users.dat's num_players) belongs to the whole file and shows on every row.
 Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry);
 
-// The names of the columns that number a row, and their values for an entry.
-std::vector<const char*> key_columns(const Table& table);
+// A column that numbers a row: its name and the numbers it takes, from 1
+// for the monsters.
+struct KeyColumn {
+    const char* name;
+    std::size_t first;
+    std::size_t count;
+};
+
+// The columns that number a table's rows; the numbers in them of an entry,
+// and the entry that numbers name (a monster: its level and its number
+// within it).
+std::vector<KeyColumn> key_columns(const Table& table);
+std::vector<std::size_t> key_numbers(const Table& table, std::size_t entry);
+std::size_t entry_of(const Table& table, const std::vector<std::size_t>& numbers);
+
+// The columns that number a row, with their values for an entry.
 Json key_values(const Table& table, std::size_t entry);
 
 // The rows of a table, as an array of objects: the numbering columns, then
