@@ -88,8 +88,9 @@ std::optional<std::string> put_text(const FieldArray& field, const Json& given,
 // problems.
 void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
                  std::vector<InputProblem>& problems) {
-    // A field of one value given on several rows: the first, and where.
-    std::map<const FieldArray*, std::pair<Json, std::string>> whole_file;
+    // A field of one value given on several rows: the bytes the first
+    // stores, and where it is, so that 5 and 05 are the same value.
+    std::map<const FieldArray*, std::pair<std::vector<std::byte>, std::string>> whole_file;
     for (const TableInput& given : parsed.tables) {
         const Table& table = given.table;
         for (const InputRow& row : given.rows) {
@@ -98,27 +99,28 @@ void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
                 const auto problem = [&](const std::string& reason) {
                     problems.push_back({row.order, row.where + ": " + field.name + ": " + reason});
                 };
-                if (field.count == 1) {
-                    const auto [first, added] =
-                        whole_file.emplace(&field, std::pair(input.value, row.where));
-                    if (!added) {
-                        if (first->second.first != input.value)
-                            problem("differs from the value given at " + first->second.second);
-                        continue;
-                    }
-                }
                 const Json listed = cell(table.file.record, field, row.entry);
-                if (as_listed(input.value, listed, parsed.tsv)) continue;
                 const std::span<const std::byte> now =
                     value_bytes(table.file.record, field, row.entry);
                 std::vector<std::byte> bytes(now.begin(), now.end());
-                const std::optional<std::string> reason =
-                    field.kind == FieldKind::text
-                        ? put_text(field, input.value, bytes)
-                        : put_number(field, input.value, parsed.tsv, bytes);
-                if (reason) {
-                    problem(*reason);
-                    continue;
+                if (!as_listed(input.value, listed, parsed.tsv)) {
+                    const std::optional<std::string> reason =
+                        field.kind == FieldKind::text
+                            ? put_text(field, input.value, bytes)
+                            : put_number(field, input.value, parsed.tsv, bytes);
+                    if (reason) {
+                        problem(*reason);
+                        continue;
+                    }
+                }
+                if (field.count == 1) {
+                    const auto [first, added] =
+                        whole_file.emplace(&field, std::pair(bytes, row.where));
+                    if (!added) {
+                        if (first->second.first != bytes)
+                            problem("differs from the value given at " + first->second.second);
+                        continue;
+                    }
                 }
                 if (std::ranges::equal(bytes, now)) continue;
                 const FieldArray alone{0, field.width, 1, field.kind, field.name};

@@ -290,14 +290,14 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
         {"players", "tsv", "", "-:1: no header line\n"},
         {"players", "tsv",
          "slot\tplayer_hands\tnum_players\n250\t1\t3\n3\t1\t3\n-1\t1\t3\n3\t2\t3\n4\t1\n5\t1\t7\n"
-         "6\t1\t3\t\n\xff\t1\t3\n",
+         "6\t1\t3\t\n\xff\t1\t3\n7\t1\t03\n",
          "-:2: slot: no slot 250 (0 to 249)\n"
          "-:4: slot: no slot -1 (0 to 249)\n"
          "-:5: slot 3 is given twice, first at -:3\n"
          "-:6: 2 cells where the header has 3\n"
          "-:7: num_players: differs from the value given at -:3\n"
          "-:8: 4 cells where the header has 3\n"
-         "-:9: not UTF-8\n"},
+         "-:9: not UTF-8\n"},  // 03 on line 10 is the same value as line 2's 3
         {"options", "tsv", "sysname\nA\nB\n", "-:3: options has one row\n"},
         {"monsters", "tsv", "level\tmonster\n11\t1\n1\t16\n",
          "-:2: level: no level 11 (1 to 10)\n-:3: monster: no monster 16 (1 to 15)\n"},
