@@ -59,13 +59,18 @@ struct sigaction previous_continue[std::size(continue_signals)];
 struct sigaction previous_stop[std::size(stop_signals)];
 struct sigaction previous_crash[std::size(crash_signals)];
 
-void write_sequence(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(terminal_out, bytes, length);
+// Bytes to the terminal, whole, however many writes that takes; a
+// terminal that went away ends it (the key read finds out). Safe in a
+// signal handler.
+void write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(terminal_out, bytes.data(), bytes.size());
         if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd ready{terminal_out, POLLOUT, 0};
+            poll(&ready, 1, -1);
+        } else if (written == 0 || errno != EINTR) {
             return;
         }
     }
@@ -75,13 +80,13 @@ void write_sequence(const char* bytes, std::size_t length) {
 // keys), and the terminal's modes on. Safe in a signal handler.
 void enter_terminal() {
     tcsetattr(terminal_in, TCSADRAIN, &raw_termios);
-    write_sequence(enter_sequence, enter_length);
+    write_all({enter_sequence, enter_length});
 }
 
 // The terminal as it was before: the same bytes on every way out (the end,
 // a signal, a crash, a suspend). Safe in a signal handler.
 void leave_terminal() {
-    write_sequence(leave_sequence, leave_length);
+    write_all({leave_sequence, leave_length});
     tcsetattr(terminal_in, TCSADRAIN, &saved_termios);
 }
 
@@ -313,25 +318,6 @@ TerminalConsole::~TerminalConsole() {
 std::optional<std::string> TerminalConsole::description_note() const {
     return terminal_->description.note;
 }
-
-namespace {
-
-// One frame to the terminal, whole, however many writes that takes.
-void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(terminal_out, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd ready{terminal_out, POLLOUT, 0};
-            poll(&ready, 1, -1);
-        } else if (written < 0 && errno != EINTR) {
-            return;  // the terminal went away; the key read finds out
-        }
-    }
-}
-
-}  // namespace
 
 // Asks for a larger terminal while it is too small; otherwise sends the
 // update from what the terminal shows to the model.

@@ -135,9 +135,11 @@ TerminalDescription read_terminal_description(const char* term, int output_fd) {
         throw std::runtime_error("the terminal type " + description.entry +
                                  " cannot clear the screen and move the cursor: " + start_with);
     }
-    const std::string address_format = cursor_address;
+    // The template is made 7-bit and unpadded before the coordinates go in:
+    // a description that writes them as raw bytes (%c) may make any byte.
+    const std::string address_format = sent_bytes(cursor_address);
     drawing.cursor_address = [address_format](int x, int y) {
-        return sent_bytes(terminfo_with_parameters(address_format.c_str(), y, x).c_str());
+        return terminfo_with_parameters(address_format.c_str(), y, x);
     };
     drawing.clear_to_end_of_row = sent_capability("el");
     drawing.carriage_return = sent_capability("cr");
