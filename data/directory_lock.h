@@ -5,8 +5,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <string>
 
 // The reason given when the wait for the lock is over.
 inline constexpr const char* directory_locked_reason =

@@ -38,8 +38,8 @@ struct MergeResult {
 // overwritten counts those that the session changed to something else.
 //
 // Throws std::invalid_argument when loaded and session differ in size, ours
-// is neither empty nor as long as the disk file, or the fields do not tile
-// the record.
+// is neither empty nor covers the part of the record that the disk file
+// holds, or the fields do not tile the record.
 MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std::byte> session,
                          std::span<const std::byte> disk, std::span<const FieldArray> fields,
                          std::size_t loaded_length, std::span<const std::byte> ours = {});
