@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/setup/real_run.h"
+#include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
@@ -564,7 +565,7 @@ TEST(Listing, AReadOnlyDirectoryIsListedAndLeftAsItWas) {
 // read-only and creates nothing, and of the game's files only the table's
 // own is opened (beside the directory, for its lock).
 TEST(Listing, OpensOnlyItsOwnFileAndOnlyForReading) {
-    ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is not installed";
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
     // openat(AT_FDCWD, "users.dat", O_RDONLY|O_CLOEXEC) = 3: the call, the path, the flags.
     const std::regex open_call(
         R"re((open|openat|openat2|creat)\((?:AT_FDCWD, )?"([^"]*)", ([^,)]*))re");
@@ -576,7 +577,7 @@ TEST(Listing, OpensOnlyItsOwnFileAndOnlyForReading) {
         options.directory = dir.path();
         // The leak check cannot run under a tracer.
         const ProcessResult run =
-            run_process("/usr/bin/strace",
+            run_process(strace_program,
                         {"-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o", "strace.log",
                          "-E", "ASAN_OPTIONS=detect_leaks=0", built_program("embsetup").string(),
                          "--list", layout.table},

@@ -44,7 +44,10 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
     options.directory = directory;
     const ProcessResult run =
         run_process(strace_program, strace_args({"-o", log.string()}, program, args), options);
-    if (run.exit_status != 0) throw std::runtime_error("the run to trace failed: " + run.err);
+    if (run.exit_status != 0) {
+        fs::remove(log);
+        throw std::runtime_error("the run to trace failed: " + run.err);
+    }
 
     // "openat(AT_FDCWD, "users.dat", O_RDONLY|O_CLOEXEC) = 3": the name.
     const std::regex call_line(R"(^([a-z0-9_]+)\()");
