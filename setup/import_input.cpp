@@ -1,37 +1,11 @@
 #include "setup/import_input.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
 
 namespace {
-
-// A name or a text from the input as a message may show it: control
-// characters (C0, DEL and C1) written as \xHH or \uHHHH, so that none
-// reaches the terminal as a control.
-std::string printable(std::string_view text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        char escaped[8];
-        if (byte < 0x20 || byte == 0x7F) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else if (byte == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80) {
-            std::snprintf(escaped, sizeof escaped, "\\u%04X",
-                          static_cast<unsigned char>(text[++i]));
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(byte);
-        }
-    }
-    return shown;
-}
 
 bool is_key_column(const std::vector<KeyColumn>& keys, std::string_view name) {
     return std::ranges::any_of(keys, [&](const KeyColumn& key) { return name == key.name; });

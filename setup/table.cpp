@@ -1,5 +1,6 @@
 #include "setup/table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -171,7 +172,45 @@ std::string code_point_name(unsigned value) {
     return name;
 }
 
+// The character that a UTF-8 sequence of length bytes holds.
+char32_t code_point(std::string_view sequence) {
+    const auto lead = static_cast<unsigned char>(sequence.front());
+    if (sequence.size() == 1) return lead;
+    char32_t value = lead & (0x7F >> sequence.size());
+    for (const char byte : sequence.substr(1))
+        value = value << 6 | (static_cast<unsigned char>(byte) & 0x3F);
+    return value;
+}
+
+bool reorders_or_hides(char32_t c) {
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
 }  // namespace
+
+std::string printable(std::string_view text) {
+    std::string shown;
+    while (!text.empty()) {
+        // A byte that begins no sequence stands as it is, as before.
+        const std::size_t length = std::max<std::size_t>(sequence_length(text), 1);
+        const std::string_view sequence = text.substr(0, length);
+        text.remove_prefix(length);
+        const char32_t c =
+            length == 1 ? static_cast<unsigned char>(sequence[0]) : code_point(sequence);
+        char escaped[8];
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+            shown += escaped;
+        } else if ((length > 1 && c >= 0x80 && c < 0xA0) || reorders_or_hides(c)) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
+            shown += escaped;
+        } else {
+            shown += sequence;
+        }
+    }
+    return shown;
+}
 
 StoredText stored_text(std::string_view shown) {
     StoredText stored;
@@ -192,9 +231,9 @@ StoredText stored_text(std::string_view shown) {
         }
         for (const char byte : {'\t', '\n', '\r'})
             if (glyph == utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte))))
-                return {"", "'" + std::string(glyph) +
+                return {"", "'" + printable(glyph) +
                                 "' stands for a tab or a line break, which a text does not take"};
-        return {"", "'" + std::string(glyph) + "' is not in code page 437"};
+        return {"", "'" + printable(glyph) + "' is not in code page 437"};
     }
     return stored;
 }

@@ -79,6 +79,13 @@ Json rows_of(const Table& table);
 // A value as a tab-separated cell: a text as it stands, a number in decimal.
 std::string tsv_cell(const Json& value);
 
+// A name or a text from the input as a message may show it: control
+// characters (C0, DEL and C1) written as \xHH or \uHHHH, and so are the
+// characters that reorder or hide text (the bidirectional controls, the
+// zero-width characters, the byte order mark), so that none acts on the
+// terminal.
+std::string printable(std::string_view text);
+
 // A text shown in UTF-8 made back into the bytes of the code page, each
 // glyph its byte (the control bytes' glyphs too, as the DOS screen showed
 // them), or why it cannot be: a control character, a character that code

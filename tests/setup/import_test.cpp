@@ -316,6 +316,10 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
          "-: row 5: not an object\n"
          "-: row 6 (line 5): line: given twice\n"
          "-: row 7 (line 6): who: unknown column\n"},
+        // A character that reorders or hides text reaches the terminal named.
+        {"bar", "json", R"([{"line": 1, "text": "a\u202eb"}, {"line": 2, "who\ufeff": 1}])",
+         "-: row 0 (line 1): text: '\\u202E' is not in code page 437\n"
+         "-: row 1 (line 2): who\\uFEFF: unknown column\n"},
         {"bar", "json", R"([{"line": 1}, {"line": 1}])",
          "-: row 1 (line 1): line 1 is given twice, first at -: row 0 (line 1)\n"},
         {"bar", "json", R"({"line": 1})", "-: not an array of rows\n"},
