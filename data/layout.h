@@ -185,11 +185,19 @@ inline constexpr std::span<const FieldArray> fields_of<Converse> = converse_fiel
 template <>
 inline constexpr std::span<const FieldArray> fields_of<Clas> = clas_fields;
 
+// Where the field that has this name stands in a table; the table's size
+// when none has it. (A place, not a pointer: GCC's undefined-behaviour
+// checks do not let a constant expression compare a pointer with null.)
+constexpr std::size_t place_of(std::span<const FieldArray> fields, std::string_view name) {
+    std::size_t at = 0;
+    while (at < fields.size() && fields[at].name != name) ++at;
+    return at;
+}
+
 // The field of a table that has this name; none when it has none.
-constexpr const FieldArray* find_field(std::span<const FieldArray> fields, std::string_view name) {
-    for (const FieldArray& field : fields)
-        if (field.name == name) return &field;
-    return nullptr;
+inline const FieldArray* find_field(std::span<const FieldArray> fields, std::string_view name) {
+    const std::size_t at = place_of(fields, name);
+    return at < fields.size() ? &fields[at] : nullptr;
 }
 
 // The field of Record's layout that has this name. A name the layout does
@@ -197,6 +205,7 @@ constexpr const FieldArray* find_field(std::span<const FieldArray> fields, std::
 // not compile.
 template <typename Record>
 constexpr const FieldArray& field_named(std::string_view name) {
-    if (const FieldArray* field = find_field(fields_of<Record>, name)) return *field;
-    throw "the layout has no field of this name";
+    const std::size_t at = place_of(fields_of<Record>, name);
+    if (at == fields_of<Record>.size()) throw "the layout has no field of this name";
+    return fields_of<Record>[at];
 }
