@@ -198,7 +198,7 @@ std::string printable(std::string_view text) {
         text.remove_prefix(length);
         const char32_t c =
             length == 1 ? static_cast<unsigned char>(sequence[0]) : code_point(sequence);
-        char escaped[8];
+        char escaped[12];  // room for any 32-bit value the compiler cannot rule out
         if (c < 0x20 || c == 0x7F) {
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
             shown += escaped;
