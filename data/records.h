@@ -45,6 +45,12 @@ std::span<std::byte> record_bytes(Record& record) {
     return std::as_writable_bytes(std::span<Record, 1>(&record, 1));
 }
 
+// Whether file is the row of the store table of this record.
+template <typename Record>
+bool is_file_of(const GameFile& file, const Record& record) {
+    return static_cast<const void*>(file.record.data()) == &record;
+}
+
 inline GameFile users_file(Userbase& r) {
     return {"users.dat", record_bytes(r), fields_of<Userbase>, OpenMode::read_only,
             OpenMode::write_only};

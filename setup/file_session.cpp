@@ -46,10 +46,8 @@ FileSession::FileSession(SetupState& state) : state_(state) {
     }
     for (const GameFile& file : load_order(records)) {
         // A missing config.dat is created with the game's sample settings.
-        const bool is_config =
-            static_cast<const void*>(file.record.data()) == &records.configuration;
         const LoadResult result =
-            is_config
+            is_file_of(file, records.configuration)
                 ? load_record(file, [&] { set_new_configuration_defaults(records.configuration); })
                 : load_record(file);
         if (result.error) load_problems_.push_back(result.error->message());

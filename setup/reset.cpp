@@ -127,6 +127,5 @@ void reset_player_base(Console& console, SetupState& state) {
 }
 
 bool deleted_by_reset(const GameFile& file, const SetupState& state) {
-    return state.converse_deleted &&
-           static_cast<const void*>(file.record.data()) == &state.records.converse;
+    return state.converse_deleted && is_file_of(file, state.records.converse);
 }

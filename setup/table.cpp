@@ -219,12 +219,8 @@ StoredText stored_text(std::string_view shown) {
         if (length == 0) return {"", "is not UTF-8"};
         const std::string_view glyph = shown.substr(0, length);
         shown.remove_prefix(length);
-        const auto lead = static_cast<unsigned char>(glyph.front());
-        if (lead < 0x20 || lead == 0x7F)
-            return {"", "holds a control character (" + code_point_name(lead) + ")"};
-        if (lead == 0xC2 && static_cast<unsigned char>(glyph[1]) < 0xA0)
-            return {"", "holds a control character (" +
-                            code_point_name(static_cast<unsigned char>(glyph[1])) + ")"};
+        if (const char32_t c = code_point(glyph); c < 0x20 || (c >= 0x7F && c < 0xA0))
+            return {"", "holds a control character (" + code_point_name(c) + ")"};
         if (const auto found = bytes_by_glyph().find(glyph); found != bytes_by_glyph().end()) {
             stored.bytes += found->second;
             continue;

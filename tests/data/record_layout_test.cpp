@@ -216,7 +216,7 @@ const std::vector<LayoutCase>& layout_cases() {
 Bytes fixture(const LayoutCase& c) {
     Bytes bytes(c.size, 0);
     if (!c.raw.empty()) {
-        std::copy(c.raw.begin(), c.raw.end(), bytes.begin() + static_cast<long>(c.offset));
+        put(bytes, Write{c.offset, c.raw});
         return bytes;
     }
     switch (c.kind) {

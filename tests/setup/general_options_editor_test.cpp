@@ -23,12 +23,6 @@ Bytes config_fixture(int16_t pcboard) {
     return bytes;
 }
 
-std::vector<std::string> screen_rows(ScriptedConsole& console) {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= 11; ++row) rows.push_back(console.row(row));
-    return rows;
-}
-
 TEST(GeneralOptionsEditor, ScreenOfANewConfiguration) {
     GameDir dir;
     ScriptedConsole console;
@@ -36,20 +30,20 @@ TEST(GeneralOptionsEditor, ScreenOfANewConfiguration) {
     console.push_end_of_input();
     run_program(console);
 
-    EXPECT_EQ(screen_rows(console),
-              (std::vector<std::string>{
-                  "General Options Editor",
-                  "",
-                  "<1> SysOp's Name: Sample SysOp",
-                  "<2> BBS Name: Sample BBS",
-                  "<4> Fights Per Day: 15",
-                  "<5> Maximum Number of Potions: 250",
-                  trimmed("<6> Password for Black Market: " + new_config_password()),
-                  "<7> Are you using PCBOARD.SYS?: No",
-                  "<R>eturn to Main Menu",
-                  "What would you like to do?",
-                  "",
-              }));
+    const std::vector<std::string> screen = {
+        "General Options Editor",
+        "",
+        "<1> SysOp's Name: Sample SysOp",
+        "<2> BBS Name: Sample BBS",
+        "<4> Fights Per Day: 15",
+        "<5> Maximum Number of Potions: 250",
+        trimmed("<6> Password for Black Market: " + new_config_password()),
+        "<7> Are you using PCBOARD.SYS?: No",
+        "<R>eturn to Main Menu",
+        "What would you like to do?",
+        "",
+    };
+    expect_screen(console, screen);
     EXPECT_EQ(console.screen().cursor_y(), 9);
     EXPECT_EQ(console.screen().cursor_x(), 27);
 }
@@ -63,7 +57,7 @@ std::vector<FieldCase> option_cases() {
         {"1" + name29 + "++\r", 3, "<1> SysOp's Name: " + name29,
          text_at(config_at::sysname, name29)},
         {"2My BBS\r", 4, "<2> BBS Name: My BBS", text_at(config_at::bbsname, "My BBS")},
-        {"420\r", 5, "<4> Fights Per Day: 20", 0, Bytes{0x14, 0x00}},
+        {"420\r", 5, "<4> Fights Per Day: 20", Write{config_at::ftsday, {0x14, 0x00}}},
         {"5-1\r", 6, "<5> Maximum Number of Potions: -1", i16_at(config_at::maxpotions, -1)},
         {"5none\r", 6, "<5> Maximum Number of Potions: 99", 0, {}},
         {"6\r", 7, "<6> Password for Black Market:", text_at(config_at::secword, "")},

@@ -196,7 +196,7 @@ TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
         GameDir dir;
         write_plain_game(dir.path());
         Bytes monsters = read_file(dir / "monsters.dat");
-        const std::size_t name = 20 * (15 * 2 + 1);
+        const std::size_t name = monsters_at::name + monsters_at::name_width * (15 * 2 + 1);
         const std::string input =
             std::string(format) == "tsv"
                 ? "level\tmonster\tname\n3\t2\tCaf\u00e9 \u2591\u263a\n"
@@ -208,8 +208,7 @@ TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
                   "embsetup: monsters.dat: saved (1 field changed)\n"
                   "monsters 3/2 name: \"Bog Wight\" -> \"Caf\u00e9 \u2591\u263a\"\n"
                   "1 field changed in monsters.dat\n");
-        const char stored[] = "Caf\x82 \xb0\x01";
-        std::copy(stored, stored + sizeof stored, monsters.begin() + static_cast<long>(name));
+        put(monsters, text_at(name, "Caf\x82 \xb0\x01"));
         // "Bog Wight" had its zero byte at 9; "ht" behind the new one stays.
         EXPECT_EQ(read_file(dir / "monsters.dat"), monsters);
         const ProcessResult listed = embsetup(dir.path(), {"--list", "monsters"});

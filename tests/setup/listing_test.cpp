@@ -62,11 +62,6 @@ std::string to_string(const Bytes& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-// A text written without its zero byte: all n bytes of the field.
-void put_unterminated(Bytes& bytes, std::size_t offset, const std::string& text) {
-    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<long>(offset));
-}
-
 // ---------------------------------------------------------------- TSV
 
 Bytes users_fixture() {
@@ -110,14 +105,14 @@ Bytes users_fixture() {
     put(users, i16_at(users_at::player_att + 2, -32768));
     put(users, u32_at(users_at::player_hands + 4, 77));
     // Slot 2: a name and a handle that fill their 36 bytes, before slot 3's.
-    put_unterminated(users, users_at::player + 2 * users_at::name_width,
-                     "Aethelflaed the Unyielding of Wessex");
+    put(users, unterminated_at(users_at::player + 2 * users_at::name_width,
+                               "Aethelflaed the Unyielding of Wessex"));
     put(users, text_at(users_at::player_handle + 2 * users_at::name_width, "Tab\there"));
     put(users, text_at(users_at::player + 3 * users_at::name_width, "Next"));
     // Slot 249, the last: its date fills its 12 bytes, before slot 0's gold.
     put(users, text_at(users_at::player + 249 * users_at::name_width, "Last"));
-    put_unterminated(users, users_at::player_lastplayed + 249 * users_at::lastplayed_width,
-                     "12/31/1999!!");
+    put(users, unterminated_at(users_at::player_lastplayed + 249 * users_at::lastplayed_width,
+                               "12/31/1999!!"));
     put(users, i16_at(users_at::player_basedef + 249 * 2, 7));
     return users;
 }
@@ -143,8 +138,8 @@ Bytes weapons_fixture() {
     put(weapons, i16_at(armour_at::def, 14));
     put(weapons, u32_at(armour_at::price, 1200));
     // The last name fills its 30 bytes, right before the first strength.
-    put_unterminated(weapons, armour_at::name + 19 * armour_at::name_width,
-                     "Ancient Two-Handed Claymore!!!");
+    put(weapons, unterminated_at(armour_at::name + 19 * armour_at::name_width,
+                                 "Ancient Two-Handed Claymore!!!"));
     put(weapons, i16_at(armour_at::def + 19 * 2, -1));
     put(weapons, u32_at(armour_at::price + 19 * 4, 4294967295u));
     return weapons;

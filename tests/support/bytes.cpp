@@ -20,6 +20,10 @@ Write text_at(std::size_t offset, const std::string& text) {
     return {offset, bytes};
 }
 
+Write unterminated_at(std::size_t offset, const std::string& text) {
+    return {offset, Bytes(text.begin(), text.end())};
+}
+
 void put(Bytes& image, const Write& write) {
     if (write.offset > image.size() || write.bytes.size() > image.size() - write.offset)
         throw std::out_of_range("a write of " + std::to_string(write.bytes.size()) +

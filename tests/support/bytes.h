@@ -22,6 +22,8 @@ Write u32_at(std::size_t offset, std::uint32_t value);
 // A text as an entry writes it: its characters and a zero byte, the bytes
 // behind them left as they were.
 Write text_at(std::size_t offset, const std::string& text);
+// A text's characters alone, as a text that fills its field stands.
+Write unterminated_at(std::size_t offset, const std::string& text);
 
 // Puts the write's bytes into the image; throws std::out_of_range where
 // they would not fit.
