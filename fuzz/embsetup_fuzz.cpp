@@ -208,10 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     CheckedConsole console;
     push_script(console, parts.size() == game_files.size() + 1 ? parts.back() : std::string_view{});
-    auto state = std::make_unique<SetupState>();
+    auto records = std::make_unique<Records>();
     RunReport report;
     try {
-        report = run_embsetup(console, *state);
+        report = run_embsetup(console, *records);
     } catch (...) {
         // Any exception is a fault; above all ScriptRanOut, thrown when the
         // program asked for a key past the end of input.
@@ -221,16 +221,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Every file here is an ordinary, writable file: nothing may fail.
     check(report.exit_status == 0);
 
+    std::string bystander;
+    // Every file here can be deleted: the reset ran when news.dat is gone.
+    const bool reset_ran = !read_whole_file("news.dat", bystander);
     std::string saved;
     for (std::size_t i = 0; i < game_files.size(); ++i) {
         const FileSpec& file = game_files[i];
         if (!read_whole_file(file.name, saved)) {
             // Only converse.dat may be gone, and only after the reset.
-            check(i == converse && state->converse_deleted);
+            check(i == converse && reset_ran);
             continue;
         }
         // A converse.dat that the reset deleted comes back at its record's size.
-        const bool recreated = i == converse && state->converse_deleted;
+        const bool recreated = i == converse && reset_ran;
         const std::size_t was = existed[i] && !recreated ? loaded[i].size() : 0;
         check(saved.size() == std::max(was, file.size));
         if (was > file.size)
@@ -240,9 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (i == config) check_fixed(loaded[i], saved, config_fixed);
     }
 
-    std::string bystander;
-    for (const char* name : deleted_by_reset)
-        check(read_whole_file(name, bystander) != state->converse_deleted);
+    for (const char* name : deleted_by_reset) check(read_whole_file(name, bystander) != reset_ran);
     for (const char* name : never_deleted)
         check(read_whole_file(name, bystander) && bystander == bystander_content);
     return 0;

@@ -24,10 +24,10 @@
 #include <string_view>
 
 #include "command_line/command_line.h"
+#include "commands/import.h"
+#include "commands/list.h"
 #include "data/records.h"
 #include "fuzz/whole_file.h"
-#include "setup/import.h"
-#include "setup/listing.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "command_line/command_line.h"
+#include "commands/import.h"
+#include "commands/list.h"
 #include "console/terminal_console.h"
-#include "setup/import.h"
-#include "setup/listing.h"
 #include "setup/program.h"
 
 namespace {
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
         // terminal as it was, below the last screen.
         TerminalConsole console;
         description_note = console.description_note();
-        SetupState state;
-        run = run_embsetup(console, state);
+        Records records;
+        run = run_embsetup(console, records);
     } catch (const std::exception& error) {
         report("embsetup", error.what());
         return 2;

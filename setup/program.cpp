@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "session/file_session.h"
 #include "setup/armour_weapon_editor.h"
 #include "setup/class_editor.h"
 #include "setup/converse_editor.h"
 #include "setup/editor_loop.h"
-#include "setup/file_session.h"
 #include "setup/general_options_editor.h"
 #include "setup/monster_editor.h"
 #include "setup/player_editor.h"
@@ -50,8 +50,7 @@ void draw_main_menu(Console& console) {
 
 // The main menu until Q. Each editor opens on its first entry, since it
 // starts its cursors anew each time.
-void run_main_menu(Console& console, SetupState& state) {
-    Records& r = state.records;
+void run_main_menu(Console& console, Records& r, FileSession& files) {
     const PlayerTables player_tables{r.armour, r.weapon, r.clas};
     const struct {
         char key;
@@ -68,7 +67,7 @@ void run_main_menu(Console& console, SetupState& state) {
              player_editor(console, r.userbase, player_tables, slot);
          }},
         {'W', [&] { weapon_editor(console, r.weapon); }},
-        {'R', [&] { reset_player_base(console, state); }},
+        {'R', [&] { reset_player_base(console, r, files); }},
     };
 
     std::vector<KeyBinding> keys;
@@ -128,9 +127,8 @@ bool ask_to_try_again(Console& console, const std::vector<std::string>& report) 
 
 }  // namespace
 
-RunReport run_embsetup(Console& console, SetupState& state) {
-    FileSession files(state);
-    state.player_base_unread = files.player_base_unread();
+RunReport run_embsetup(Console& console, Records& records) {
+    FileSession files(records);
     RunReport report{0, files.load_problems()};
 
     // Every edit in memory is one the operator completed, so a console that
@@ -139,7 +137,7 @@ RunReport run_embsetup(Console& console, SetupState& state) {
     std::optional<int> closed_signal;
     try {
         show_load_problems(console, files);
-        run_main_menu(console, state);
+        run_main_menu(console, records, files);
     } catch (const ConsoleClosed& closed) {
         closed_signal = closed.signal;
     }

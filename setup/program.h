@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "setup/setup_state.h"
+#include "data/records.h"
 
 struct RunReport {
     int exit_status;                    // 0 when every file that had to be saved was saved, else 1
     std::vector<std::string> messages;  // lines for standard error, once the screen is gone
 };
 
-// Loads the seven files of the current directory into state, runs the main
-// menu until Q (or until the console goes away), saves the seven files and
-// reports what failed.
-RunReport run_embsetup(Console& console, SetupState& state);
+// Loads the seven files of the current directory into records, runs the
+// main menu until Q (or until the console goes away), saves the seven files
+// and reports what failed.
+RunReport run_embsetup(Console& console, Records& records);

@@ -94,10 +94,10 @@ bool delete_game_file(FailureRows& failures, const char* lower_name) {
 
 }  // namespace
 
-void reset_player_base(Console& console, SetupState& state) {
+void reset_player_base(Console& console, Records& records, FileSession& files) {
     // Its emptied names could never be saved, while the messages and the
     // bar talk it deletes would be gone.
-    if (state.player_base_unread) {
+    if (files.player_base_unread()) {
         console.printf("\n\nThe player base could not be read, so it cannot be reset.\n");
         console.printf("Press any key to go on.");
         console.getch();
@@ -110,7 +110,7 @@ void reset_player_base(Console& console, SetupState& state) {
 
     FailureRows failures(console);
     for (int slot = 0; slot < player_slots; ++slot) {
-        state.records.userbase.player[slot][0] = '\0';
+        records.userbase.player[slot][0] = '\0';
         const std::string message_file = "message." + std::to_string(slot);
         delete_game_file(failures, message_file.c_str());
     }
@@ -118,14 +118,11 @@ void reset_player_base(Console& console, SetupState& state) {
     // The conversation goes with the player base. Emptied in memory as the
     // next start would create it, so the editor shows what the game will
     // have; the quit recreates converse.dat only for lines typed after this.
-    state.records.converse = Converse{};
-    state.converse_deleted = delete_game_file(failures, "converse.dat");
+    records.converse = Converse{};
+    if (delete_game_file(failures, "converse.dat"))
+        files.mark_deleted(converse_file(records.converse));
     delete_game_file(failures, "news.dat");
 
     console.printf("\nDone...\nPress a key...");
     console.getch();
-}
-
-bool deleted_by_reset(const GameFile& file, const SetupState& state) {
-    return state.converse_deleted && is_file_of(file, state.records.converse);
 }

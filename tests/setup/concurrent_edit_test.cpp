@@ -143,8 +143,8 @@ TEST(ConcurrentEdit, ARetryMergesTheOperatorsEditsOntoTheFileAsItIsThen) {
             game_sets_gold_of_player_1(dir / "users.dat", 888);
         }
     };
-    SetupState state;
-    const RunReport report = run_embsetup(console, state);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
 
     EXPECT_TRUE(question_seen);
     EXPECT_EQ(report.exit_status, 0);
@@ -171,8 +171,8 @@ TEST(ConcurrentEdit, AFileEmptiedMeanwhileKeepsTheSessionsBytesAndSaysSo) {
     console.at_screen = [&](const std::vector<std::string>&) {
         if (!std::exchange(emptied, true)) fs::resize_file(dir / "users.dat", 0);
     };
-    SetupState state;
-    const RunReport report = run_embsetup(console, state);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
 
     EXPECT_EQ(report.exit_status, 0);
     // Against the empty file: Bob's name and the gold.

@@ -127,11 +127,11 @@ Images fixture_images() {
     return images;
 }
 
-void load_images(SetupState& state, const Images& images) {
-    load_image(state.records.userbase, images.users);
-    load_image(state.records.armour, images.armour);
-    load_image(state.records.weapon, images.weapons);
-    load_image(state.records.clas, images.clas);
+void load_images(Records& records, const Images& images) {
+    load_image(records.userbase, images.users);
+    load_image(records.armour, images.armour);
+    load_image(records.weapon, images.weapons);
+    load_image(records.clas, images.clas);
 }
 
 // A two-column row: the left item, blank up to column 40, the right item.
@@ -140,7 +140,8 @@ std::string columns(const std::string& left, const std::string& right) {
 }
 
 // The records and the slot cursor, as the main menu hands them to the editor.
-struct EditorState : SetupState {
+struct EditorState {
+    Records records;
     int16_t counter = 0;
 };
 
@@ -188,7 +189,7 @@ std::vector<std::string> fixture_screen() {
 
 TEST(PlayerScreen, ShowsEveryValueOfTheSlotRowByRow) {
     EditorState state;
-    load_images(state, fixture_images());
+    load_images(state.records, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console;
     run_until_waiting(console, state);
@@ -332,7 +333,7 @@ TEST(PlayerScreen, TurnsStoredValuesIntoTheirWords) {
         Images images = fixture_images();
         c.set(images.users);
         EditorState state;
-        load_images(state, images);
+        load_images(state.records, images);
         state.counter = fixture_slot;
         ScriptedConsole console;
         run_until_waiting(console, state);
@@ -345,7 +346,7 @@ TEST(PlayerScreen, HandlePastColumn80WrapsAndPushesTheRowsDown) {
     Images images = fixture_images();
     put(images.users, text_at(handle.at(fixture_slot), std::string(22, 'h') + "WRAPPED"));
     EditorState state;
-    load_images(state, images);
+    load_images(state.records, images);
     state.counter = fixture_slot;
     ScriptedConsole console;
     run_until_waiting(console, state);
@@ -459,7 +460,7 @@ TEST(PlayerCommands, EachKeyChangesExactlyItsFieldOfTheSlot) {
         Images images = content_images();
         images.users = named_users();
         EditorState state;
-        load_images(state, images);
+        load_images(state.records, images);
         ScriptedConsole console(to_command_slot + c.keys + "-");
         run_player_editor(console, state);
 
@@ -479,7 +480,7 @@ TEST(PlayerCommands, EachKeyChangesUsersDatAfterQuit) {
         write_file(dir / "users.dat", users);
         EditorState state;
         ScriptedConsole console("P" + to_command_slot + c.keys + "-Q");
-        run_embsetup(console, state);
+        run_embsetup(console, state.records);
 
         EXPECT_TRUE(console.script_done());
         EXPECT_EQ(read_file(dir / "users.dat"), expected_users(users, c));
@@ -519,7 +520,7 @@ TEST(PlayerCommands, EntriesPromptOneBlankRowBelowTheScreenPrompt) {
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.prompt);
         EditorState state;
-        load_images(state, fixture_images());
+        load_images(state.records, fixture_images());
         ScriptedConsole console(std::string(1, c.key));
         run_until_waiting(console, state);
 
@@ -534,7 +535,7 @@ TEST(PlayerCommands, EntriesPromptOneBlankRowBelowTheScreenPrompt) {
 
 std::vector<std::string> rows_waiting_after(const std::string& keys) {
     EditorState state;
-    load_images(state, fixture_images());
+    load_images(state.records, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console(keys);
     run_until_waiting(console, state);
@@ -582,7 +583,7 @@ TEST(PlayerListings, RoomListingStartsWithABlankBeforeItsNumber) {
 
 TEST(PlayerListings, EntryAfterAListingStoresAndRedraws) {
     EditorState state;
-    load_images(state, fixture_images());
+    load_images(state.records, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console("67\r");
     run_until_waiting(console, state);
@@ -593,7 +594,7 @@ TEST(PlayerListings, EntryAfterAListingStoresAndRedraws) {
 TEST(PlayerEditor, KeysOutsideTheTableNeitherPrintNorRedraw) {
     const std::vector<std::string> screen = fixture_screen();
     EditorState state;
-    load_images(state, fixture_images());
+    load_images(state.records, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console("FGUz0+HIVWXYZfghiuvwxyz _=\\\r");
     for (const Key key : {key_escape, key_up, key_function_1}) console.push_key(key);
@@ -615,7 +616,7 @@ TEST(PlayerEditor, StepsStopAtSlots0And249) {
     put(images.users, i16_at(potions.at(249), 1234));  // the two bytes just before the names
 
     EditorState state;
-    load_images(state, images);
+    load_images(state.records, images);
     ScriptedConsole at_first("<,");
     run_until_waiting(at_first, state);
     EXPECT_EQ(state.counter, 0);
@@ -640,7 +641,7 @@ TEST(PlayerEditor, StepsStopAtSlots0And249) {
 
 TEST(PlayerEditor, DeletedSlotKeepsItsValuesAndCanBeNamedAgain) {
     EditorState state;
-    load_images(state, fixture_images());
+    load_images(state.records, fixture_images());
     state.counter = fixture_slot;
     ScriptedConsole console("*y");
     run_until_waiting(console, state);
@@ -661,7 +662,7 @@ TEST(PlayerEditor, DeletedSlotKeepsItsValuesAndCanBeNamedAgain) {
 TEST(PlayerEditor, LeavesUntouchedTheFieldsItNeverShows) {
     const Images images = fixture_images();
     EditorState state;
-    load_images(state, images);
+    load_images(state.records, images);
     ScriptedConsole console(to_command_slot +
                             "1Name\r2Handle\r30\r41\r52\r63\r74\r85\r96\rA7\rB8\rC9\rD10\rE11\r"
                             "J1\rK2\rL3\rM4\rN01/01/01\rO5\rP6\rQ7\rR1\rS8\rT9\r*y" +
@@ -693,7 +694,7 @@ TEST(PlayerEditor, ReopensOnSlot0WithTheChangesInPlace) {
     write_file(dir / "users.dat", named_users());
     EditorState state;
     ScriptedConsole console("P>>>D40\r-P>>>");
-    EXPECT_THROW(run_embsetup(console, state), ScriptRanOut);
+    EXPECT_THROW(run_embsetup(console, state.records), ScriptRanOut);
     EXPECT_EQ(console.row(3), "Current Player Number: 3");
     EXPECT_EQ(console.row(5).substr(0, 25), "<1> Player Name: Player 3");
     EXPECT_EQ(console.row(10).substr(0, 16), "<D> Strength: 40");
@@ -748,7 +749,7 @@ TEST(PlayerEditor, GoesToASlotByNumberAndFindsPlayersByPartOfTheirNames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EditorState state;
-        load_images(state, players_to_find());
+        load_images(state.records, players_to_find());
         state.counter = c.from;
         ScriptedConsole console(c.keys);
         run_until_waiting(console, state);
@@ -761,7 +762,7 @@ TEST(PlayerEditor, GoesToASlotByNumberAndFindsPlayersByPartOfTheirNames) {
 
 TEST(PlayerEditor, AsksForTheSlotOnThePromptRow) {
     EditorState state;
-    load_images(state, players_to_find());
+    load_images(state.records, players_to_find());
     ScriptedConsole console("#2");
     run_until_waiting(console, state);
     EXPECT_EQ(console.row(screen_prompt_row), "Go to player number? 2");

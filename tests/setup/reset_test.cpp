@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "session/file_session.h"
 #include "setup/program.h"
 #include "tests/support/disk_state.h"
 #include "tests/support/file_offsets.h"
@@ -66,11 +67,12 @@ void show_menu_prompt(ScriptedConsole& console) {
 struct ResetRun {
     GameDir dir;
     ScriptedConsole console;
-    SetupState state;
+    Records records;
+    FileSession files{records};
 
     ResetRun() {
-        load_image(state.records.userbase, populated_users());
-        load_image(state.records.converse, populated_converse());
+        load_image(records.userbase, populated_users());
+        load_image(records.converse, populated_converse());
         show_menu_prompt(console);
     }
 };
@@ -125,17 +127,17 @@ TEST(ResetTest, ARefusalChangesNothingAndReturns) {
         put_files(run.dir, game_files);
         put_files(run.dir, other_files);
         const auto files_before = contents(run.dir.path());
-        const Bytes users_before = image_of(run.state.records.userbase);
-        const Bytes converse_before = image_of(run.state.records.converse);
+        const Bytes users_before = image_of(run.records.userbase);
+        const Bytes converse_before = image_of(run.records.converse);
         for (const Key key : c.keys) run.console.push_key(key);
 
-        reset_player_base(run.console, run.state);
+        reset_player_base(run.console, run.records, run.files);
 
         EXPECT_TRUE(run.console.script_done());
         EXPECT_EQ(differences(files_before, contents(run.dir.path())), "");
-        EXPECT_EQ(image_of(run.state.records.userbase), users_before);
-        EXPECT_EQ(image_of(run.state.records.converse), converse_before);
-        EXPECT_FALSE(run.state.converse_deleted);
+        EXPECT_EQ(image_of(run.records.userbase), users_before);
+        EXPECT_EQ(image_of(run.records.converse), converse_before);
+        EXPECT_FALSE(run.files.marked_deleted(converse_file(run.records.converse)));
         EXPECT_EQ(run.console.row(prompt_row + 1), "");
         // Rows are compared without trailing blanks: a blank or no echo ends them.
         EXPECT_TRUE(run.console.row(prompt_row + 2)
@@ -159,11 +161,11 @@ TEST(ResetTest, ConfirmedResetDeletesTheGameFilesAndNothingElse) {
     for (const std::string& name : game_files) kept.erase(name);
     run.console.push_keys("Yyk");
 
-    reset_player_base(run.console, run.state);
+    reset_player_base(run.console, run.records, run.files);
 
     EXPECT_TRUE(run.console.script_done());
     EXPECT_EQ(differences(kept, contents(run.dir.path())), "");
-    EXPECT_TRUE(run.state.converse_deleted);
+    EXPECT_TRUE(run.files.marked_deleted(converse_file(run.records.converse)));
 }
 
 TEST(ResetTest, ScreenBelowThePromptRowByRow) {
@@ -171,7 +173,7 @@ TEST(ResetTest, ScreenBelowThePromptRowByRow) {
     ResetRun run;
     run.console.push_keys("yYq");
 
-    reset_player_base(run.console, run.state);
+    reset_player_base(run.console, run.records, run.files);
 
     std::vector<std::string> expected(ScriptedConsole::test_rows, "");
     const auto row = [&expected](int y) -> std::string& { return expected.at(y - 1); };
@@ -188,13 +190,13 @@ TEST(ResetTest, ScreenBelowThePromptRowByRow) {
 
 TEST(ResetTest, EmptiesOnlyTheNamesFirstBytesAndTheConversation) {
     ResetRun run;
-    const Bytes users_before = image_of(run.state.records.userbase);
+    const Bytes users_before = image_of(run.records.userbase);
     run.console.push_keys("YY\r");
 
-    reset_player_base(run.console, run.state);
+    reset_player_base(run.console, run.records, run.files);
 
-    EXPECT_EQ(image_of(run.state.records.userbase), with_names_emptied(users_before));
-    EXPECT_EQ(image_of(run.state.records.converse), Bytes(converse_size, 0));
+    EXPECT_EQ(image_of(run.records.userbase), with_names_emptied(users_before));
+    EXPECT_EQ(image_of(run.records.converse), Bytes(converse_size, 0));
 }
 
 TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
@@ -240,7 +242,7 @@ TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
 struct ProgramRun {
     GameDir dir;
     ScriptedConsole console;
-    SetupState state;
+    Records records;
 
     ProgramRun() {
         put_data_files(dir);
@@ -249,7 +251,7 @@ struct ProgramRun {
     }
     RunReport run(std::string_view keys) {
         console.push_keys(keys);
-        return run_embsetup(console, state);
+        return run_embsetup(console, records);
     }
 };
 
@@ -267,8 +269,8 @@ TEST(ResetTest, ResetThenQuitLeavesConverseDatAbsentUntilTheNextStart) {
     EXPECT_EQ(differences(expected_files, contents(program.dir.path())), "");
 
     ScriptedConsole next_console("Q");
-    SetupState next_state;
-    run_embsetup(next_console, next_state);
+    Records next_records;
+    run_embsetup(next_console, next_records);
     EXPECT_EQ(read_file(program.dir / "converse.dat"), Bytes(converse_size, 0));
 }
 
@@ -300,9 +302,9 @@ TEST(ResetTest, ThePlayerEditorShowsEverySlotDeletedWithItsOldHandle) {
     GameDir dir;
     put_data_files(dir);
     NameRowRecorder console("RYy P" + std::string(249, '>') + "-Q");
-    SetupState state;
+    Records records;
 
-    run_embsetup(console, state);
+    run_embsetup(console, records);
 
     std::map<std::string, std::string> expected;
     for (int s = 0; s < 250; ++s) {
@@ -374,7 +376,7 @@ TEST(ResetTest, APlayerBaseThatCouldNotBeReadIsNotReset) {
     // A key past the start-up notice, R, a key past the refusal, Q.
     RowsAtEachKey console(" R Q");
 
-    const RunReport report = run_embsetup(console, program.state);
+    const RunReport report = run_embsetup(console, program.records);
 
     ASSERT_GE(console.screens.size(), 3u);
     std::vector<std::string> refusal = console.screens[1];
@@ -425,8 +427,8 @@ TEST(ResetTest, OnAReadOnlyFileSystemOnlyTheFilesThatStayAreNamed) {
     console.at_key = [&](std::size_t key_number) {
         if (key_number == 6) remount("rw");
     };
-    SetupState state;
-    const RunReport report = run_embsetup(console, state);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
 
     // The screen at "Press a key...": the answers, the last six of the
     // eleven files that stayed (message.90 to message.240, converse.dat,

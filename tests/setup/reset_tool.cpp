@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     }
     ScriptedConsole console(argv[1]);
     console.push_end_of_input();
-    SetupState state;
-    const RunReport report = run_embsetup(console, state);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
     for (const std::string& row : console.rows()) std::printf("%s\n", row.c_str());
     for (const std::string& message : report.messages)
         std::fprintf(stderr, "%s\n", message.c_str());

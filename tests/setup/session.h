@@ -30,8 +30,8 @@ using ::weapons_size;
 // Runs the program in the current directory until the script ends the way
 // it says (Q, or the end of input that the test pushed).
 inline RunReport run_program(ScriptedConsole& console) {
-    SetupState state;
-    return run_embsetup(console, state);
+    Records records;
+    return run_embsetup(console, records);
 }
 
 struct FixtureFile {

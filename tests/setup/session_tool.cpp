@@ -55,8 +55,8 @@ std::string tour() {
 int main(int argc, char** argv) {
     ScriptedConsole console(argc > 1 ? std::string(argv[1]) : tour());
     console.push_end_of_input();
-    SetupState state;
-    const RunReport report = run_embsetup(console, state);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
     for (const std::string& row : console.rows()) std::printf("%s\n", row.c_str());
     for (const std::string& message : report.messages)
         std::fprintf(stderr, "embsetup: %s\n", message.c_str());

@@ -1,5 +1,5 @@
 // The seven game files over one run of embsetup: loaded at start-up, saved
-// at quit, and what became of each.
+// at quit, and what became of each, a file that the run deleted too.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,6 @@
 
 #include "data/records.h"
 #include "data/store.h"
-#include "setup/setup_state.h"
 
 // One game file over the run.
 struct SessionFile {
@@ -20,7 +19,7 @@ struct SessionFile {
         unchanged,    // the file already held what the save would write
         saved,        // written and on the disk
         unconfirmed,  // written, but its flush to the disk failed
-        absent,       // deleted by the reset and left so
+        absent,       // deleted during the run and left so
     };
 
     GameFile file;     // its record, fields and open modes
@@ -38,24 +37,34 @@ struct SessionFile {
     std::string note;                       // what its last save found another program had done
     std::size_t fields_changed = 0;         // of the file, by the save
     std::optional<std::size_t> grown_from;  // its size before a save that grew it
-    bool created = false;                   // made anew by the save, after the reset
+    bool created = false;                   // made anew by the save, after its deletion
+    // Deleted during the run (by the reset): all that its record holds from
+    // then on was typed since, and a save that finds no file creates it only
+    // for a record that holds anything but zero bytes.
+    bool deleted = false;
 };
 
 class FileSession {
   public:
-    // Loads the seven files of the current directory into state's records.
-    explicit FileSession(SetupState& state);
-    // Takes over one file that read_record read into state's records (the
+    // Loads the seven files of the current directory into records.
+    explicit FileSession(Records& records);
+    // Takes over one file that read_record read into its record (the
     // import's): only it is saved, as at quit. The record is the baseline,
     // so what changes in it from now on counts as the operator's edits.
-    FileSession(SetupState& state, const GameFile& file, const LoadResult& read);
+    FileSession(const GameFile& file, const LoadResult& read);
 
     // What went wrong at start-up, one line each: "clas.dat: Permission denied".
     const std::vector<std::string>& load_problems() const { return load_problems_; }
     // The files that will not be written, since their content was never
     // read, by the names they were found under.
     std::vector<std::string> unread_files() const;
+    // users.dat could not be read at start-up, so it is not written at quit.
     bool player_base_unread() const;
+    // The file has been deleted from the disk during the run: whatever was
+    // read of it is gone, so the save starts from nothing, and leaves it
+    // absent unless its record holds anything now.
+    void mark_deleted(const GameFile& file);
+    bool marked_deleted(const GameFile& file) const;
 
     // Saves every file not saved yet, but those never read, holding the
     // game directory's lock against our other tools. Each file is read
@@ -79,7 +88,6 @@ class FileSession {
     SessionFile* find(const char* name);
     void save(SessionFile& file);
 
-    SetupState& state_;
     std::vector<std::string> load_problems_;
     std::vector<SessionFile> files_;  // in the order of saving
     bool lock_timed_out_ = false;     // the last round gave up waiting for the lock

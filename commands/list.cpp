@@ -1,4 +1,4 @@
-#include "setup/listing.h"
+#include "commands/list.h"
 
 #include <cstdio>
 #include <string>
@@ -6,7 +6,7 @@
 #include "data/directory_lock.h"
 #include "data/records.h"
 #include "data/store.h"
-#include "setup/table.h"
+#include "tables/table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "setup/table.h"
+#include "tables/table.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "setup/import_input.h"
+#include "tables/import_input.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "setup/file_session.h"
+#include "session/file_session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,6 @@
 #include "data/directory_lock.h"
 #include "data/merge.h"
 #include "data/store.h"
-#include "setup/reset.h"
 
 namespace {
 
@@ -38,8 +37,7 @@ std::string merge_note(const MergeResult& merged, std::size_t disk_size) {
 
 }  // namespace
 
-FileSession::FileSession(SetupState& state) : state_(state) {
-    Records& records = state.records;
+FileSession::FileSession(Records& records) {
     for (const GameFile& file : save_order(records)) {
         files_.emplace_back();
         files_.back().file = file;
@@ -59,8 +57,7 @@ FileSession::FileSession(SetupState& state) : state_(state) {
     }
 }
 
-FileSession::FileSession(SetupState& state, const GameFile& file, const LoadResult& read)
-    : state_(state) {
+FileSession::FileSession(const GameFile& file, const LoadResult& read) {
     SessionFile& adopted = files_.emplace_back();
     adopted.file = file;
     adopted.name = read.name;
@@ -78,8 +75,7 @@ SessionFile* FileSession::find(const char* name) {
 std::vector<std::string> FileSession::unread_files() const {
     std::vector<std::string> names;
     for (const SessionFile& file : files_)
-        if (file.state == SessionFile::State::unread && !deleted_by_reset(file.file, state_))
-            names.push_back(file.name);
+        if (file.state == SessionFile::State::unread) names.push_back(file.name);
     return names;
 }
 
@@ -87,10 +83,23 @@ bool FileSession::player_base_unread() const {
     return files_.front().state == SessionFile::State::unread;
 }
 
+void FileSession::mark_deleted(const GameFile& deleted) {
+    SessionFile& file = *find(deleted.name);
+    file.deleted = true;
+    file.state = SessionFile::State::pending;
+    file.baseline.assign(file.file.record.size(), std::byte{0});
+    file.baseline_length = 0;
+}
+
+bool FileSession::marked_deleted(const GameFile& file) const {
+    return std::ranges::any_of(files_, [&](const SessionFile& session_file) {
+        return session_file.deleted && std::strcmp(session_file.file.name, file.name) == 0;
+    });
+}
+
 bool FileSession::save_pending(const std::function<void()>& on_waiting) {
-    const auto waiting = [this](const SessionFile& file) {
-        return file.state == SessionFile::State::pending ||
-               (file.state == SessionFile::State::unread && deleted_by_reset(file.file, state_));
+    const auto waiting = [](const SessionFile& file) {
+        return file.state == SessionFile::State::pending;
     };
     const DirectoryLock lock(LockMode::exclusive, DirectoryLock::default_wait, on_waiting);
     lock_timed_out_ = lock.timed_out();
@@ -108,23 +117,16 @@ bool FileSession::save_pending(const std::function<void()>& on_waiting) {
 }
 
 void FileSession::save(SessionFile& file) {
-    // After the reset the file held nothing: all that is in it now is
-    // another program's, or what the operator typed since.
-    const bool deleted = deleted_by_reset(file.file, state_);
-    const std::vector<std::byte> nothing(file.file.record.size());
-    const std::vector<std::byte>& baseline = deleted ? nothing : file.baseline;
-    const std::size_t baseline_length = deleted ? 0 : file.baseline_length;
-
     MergeResult merged;
     std::vector<std::byte> before;
     file.created = false;
     const auto compose = [&](std::span<const std::byte> current) {
-        merged = merge_record(baseline, file.file.record, current, file.file.fields,
-                              baseline_length, file.attempted);
+        merged = merge_record(file.baseline, file.file.record, current, file.file.fields,
+                              file.baseline_length, file.attempted);
         before.assign(current.begin(), current.end());
         return merged.bytes;
     };
-    SaveResult result = save_file(file.name, file.file.save_mode, compose, deleted);
+    SaveResult result = save_file(file.name, file.file.save_mode, compose, file.deleted);
     if (result.outcome == SaveOutcome::absent) {
         if (all_zero(file.file.record)) {
             file.state = SessionFile::State::absent;
@@ -169,12 +171,8 @@ std::vector<std::string> FileSession::report() const {
     for (const SessionFile& file : files_) {
         switch (file.state) {
             case SessionFile::State::unread:
-                if (deleted_by_reset(file.file, state_)) {
-                    if (file.failure) lines.push_back(failure_line(file));
-                } else {
-                    lines.push_back(file.name +
-                                    ": not written, since it could not be read at start-up");
-                }
+                lines.push_back(file.name +
+                                ": not written, since it could not be read at start-up");
                 break;
             case SessionFile::State::pending:
                 if (file.failure) lines.push_back(failure_line(file));
@@ -208,8 +206,6 @@ bool FileSession::all_written() const {
     for (const SessionFile& file : files_) {
         switch (file.state) {
             case SessionFile::State::unread:
-                if (!deleted_by_reset(file.file, state_)) return false;
-                break;
             case SessionFile::State::pending:
             case SessionFile::State::unconfirmed:
                 return false;

@@ -12,7 +12,7 @@
 
 #include "command_line/command_line.h"
 #include "data/records.h"
-#include "setup/table.h"
+#include "tables/table.h"
 
 // A cell of the input: the field of its column and the value as given, a
 // tab-separated cell as a JSON string.

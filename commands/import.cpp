@@ -1,4 +1,4 @@
-#include "setup/import.h"
+#include "commands/import.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,9 +15,8 @@
 #include "data/field_value.h"
 #include "data/store.h"
 #include "data/text_field.h"
-#include "setup/file_session.h"
-#include "setup/import_input.h"
-#include "setup/setup_state.h"
+#include "session/file_session.h"
+#include "tables/import_input.h"
 
 namespace {
 
@@ -135,9 +134,9 @@ void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
 // Writes one file's changes through the quit's save; true when it was
 // written. Its save's reports, then its changes and their count go to
 // standard error.
-bool save_changes(SetupState& state, const GameFile& file, const LoadResult& read,
+bool save_changes(const GameFile& file, const LoadResult& read,
                   const std::vector<const Change*>& changes) {
-    FileSession session(state, file, read);
+    FileSession session(file, read);
     for (const Change* change : changes)
         std::ranges::copy(change->bytes,
                           value_bytes(file.record, *change->field, change->entry).begin());
@@ -156,18 +155,18 @@ bool save_changes(SetupState& state, const GameFile& file, const LoadResult& rea
 // are merged as at quit.
 int import_with(const ImportRequest& request,
                 const std::function<std::optional<std::string>()>& read_input) {
-    const auto state = std::make_unique<SetupState>();
+    const auto records = std::make_unique<Records>();
     // Read as --list reads them: a file that cannot be read fails the
     // import when the input gives its table, and none is created.
     std::map<std::string, LoadResult> reads;
     for (const ListTable member : world_tables) {
         if (request.table != ListTable::world && member != request.table) continue;
-        const GameFile file = table_of(member, state->records).file;
+        const GameFile file = table_of(member, *records).file;
         reads.emplace(file.name, read_record(file));
     }
     const std::optional<std::string> input = read_input();
     if (!input) return 1;
-    ParsedInput parsed = parse_import(request, *input, state->records);
+    ParsedInput parsed = parse_import(request, *input, *records);
     bool all_read = true;
     for (const TableInput& given : parsed.tables) {
         const LoadResult& read = reads.at(given.table.file.name);
@@ -187,7 +186,7 @@ int import_with(const ImportRequest& request,
 
     // The changes by file, in the order of the quit's save.
     int status = 0;
-    for (const GameFile& file : save_order(state->records)) {
+    for (const GameFile& file : save_order(*records)) {
         std::vector<const Change*> of_file;
         for (const Change& change : changes)
             if (std::strcmp(change.table->file.name, file.name) == 0) of_file.push_back(&change);
@@ -196,7 +195,7 @@ int import_with(const ImportRequest& request,
             for (const Change* change : of_file) std::printf("%s\n", change_line(*change).c_str());
             continue;
         }
-        if (!save_changes(*state, file, reads.at(file.name), of_file)) status = 1;
+        if (!save_changes(file, reads.at(file.name), of_file)) status = 1;
     }
     return status;
 }
