@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -14,136 +13,25 @@
 
 #include "data/field_value.h"
 #include "data/store.h"
-#include "data/text_field.h"
 #include "session/file_session.h"
-#include "tables/import_input.h"
+#include "tables/import_plan.h"
+#include "tables/table.h"
 
 namespace {
-
-// A value that the import writes: the field of an entry, its new bytes, and
-// the value as --list shows it before and after.
-struct Change {
-    const Table* table;
-    std::size_t entry;
-    const FieldArray* field;
-    std::vector<std::byte> bytes;
-    Json before;
-    Json after;
-};
-
-std::string change_line(const Change& change) {
-    const Table& table = *change.table;
-    std::string line = table.name;
-    // A field of one value belongs to the whole file, not to a row; a
-    // monster is "3/2", its level and its number.
-    if (change.field->count > 1) {
-        const std::vector<std::size_t> numbers = key_numbers(table, change.entry);
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            line += (i == 0 ? " " : "/") + std::to_string(numbers[i]);
-    }
-    return line + " " + change.field->name + ": " + change.before.dump() + " -> " +
-           change.after.dump();
-}
-
-// Whether a cell is what --list prints for its field now: no change then.
-bool as_listed(const Json& given, const Json& listed, bool tsv) {
-    if (tsv) return given.get_ref<const std::string&>() == tsv_cell(listed);
-    return given == listed;
-}
-
-// Puts a given number into a value's bytes, as the field's kind stores it;
-// the reason when it is no number or does not fit.
-std::optional<std::string> put_number(const FieldArray& field, const Json& given, bool tsv,
-                                      std::span<std::byte> bytes) {
-    const GivenNumber number = given_number(given, tsv);
-    if (!number.is_number) return tsv ? "not a number" : "not an integer";
-    if (number.too_large || number.value < field.lowest() || number.value > field.highest())
-        return (number.too_large ? tsv_cell(given) : std::to_string(number.value)) +
-               " is out of range (" + std::to_string(field.lowest()) + " to " +
-               std::to_string(field.highest()) + ")";
-    if (field.kind == FieldKind::int16)
-        store_number(bytes, static_cast<std::int16_t>(number.value));
-    else
-        store_number(bytes, static_cast<std::uint32_t>(number.value));
-    return std::nullopt;
-}
-
-// Puts a given text into a value's bytes as the text entry stores it: at
-// most the room's characters (one byte each) and a zero byte, the bytes
-// behind it kept.
-std::optional<std::string> put_text(const FieldArray& field, const Json& given,
-                                    std::span<std::byte> bytes) {
-    if (!given.is_string()) return "not a string";
-    const StoredText text = stored_text(given.get_ref<const std::string&>());
-    if (!text.problem.empty()) return text.problem;
-    if (text.bytes.size() > field.room())
-        return std::to_string(text.bytes.size()) + " characters, more than its room of " +
-               std::to_string(field.room());
-    set_field_text({reinterpret_cast<char*>(bytes.data()), bytes.size()}, text.bytes);
-    return std::nullopt;
-}
-
-// Every cell that differs from the listing, checked: the changes, or the
-// problems.
-void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
-                 std::vector<InputProblem>& problems) {
-    // A field of one value given on several rows: the bytes the first
-    // stores, and where it is, so that 5 and 05 are the same value.
-    std::map<const FieldArray*, std::pair<std::vector<std::byte>, std::string>> whole_file;
-    for (const TableInput& given : parsed.tables) {
-        const Table& table = given.table;
-        for (const InputRow& row : given.rows) {
-            for (const InputCell& input : row.cells) {
-                const FieldArray& field = *input.field;
-                const auto problem = [&](const std::string& reason) {
-                    problems.push_back({row.order, row.where + ": " + field.name + ": " + reason});
-                };
-                const Json listed = cell(table.file.record, field, row.entry);
-                const std::span<const std::byte> now =
-                    value_bytes(table.file.record, field, row.entry);
-                std::vector<std::byte> bytes(now.begin(), now.end());
-                if (!as_listed(input.value, listed, parsed.tsv)) {
-                    const std::optional<std::string> reason =
-                        field.kind == FieldKind::text
-                            ? put_text(field, input.value, bytes)
-                            : put_number(field, input.value, parsed.tsv, bytes);
-                    if (reason) {
-                        problem(*reason);
-                        continue;
-                    }
-                }
-                if (field.count == 1) {
-                    const auto [first, added] =
-                        whole_file.emplace(&field, std::pair(bytes, row.where));
-                    if (!added) {
-                        if (first->second.first != bytes)
-                            problem("differs from the value given at " + first->second.second);
-                        continue;
-                    }
-                }
-                if (std::ranges::equal(bytes, now)) continue;
-                const FieldArray alone{0, field.width, 1, field.kind, field.name};
-                Json after = cell(bytes, alone, 0);
-                changes.push_back(
-                    {&table, row.entry, &field, std::move(bytes), listed, std::move(after)});
-            }
-        }
-    }
-}
 
 // Writes one file's changes through the quit's save; true when it was
 // written. Its save's reports, then its changes and their count go to
 // standard error.
 bool save_changes(const GameFile& file, const LoadResult& read,
-                  const std::vector<const Change*>& changes) {
+                  const std::vector<const FieldChange*>& changes) {
     FileSession session(file, read);
-    for (const Change* change : changes)
+    for (const FieldChange* change : changes)
         std::ranges::copy(change->bytes,
                           value_bytes(file.record, *change->field, change->entry).begin());
     session.save_pending();
     for (const std::string& line : session.report()) report("embsetup", line);
     if (!session.all_written()) return false;
-    for (const Change* change : changes) std::fprintf(stderr, "%s\n", change_line(*change).c_str());
+    for (const FieldChange* change : changes) std::fprintf(stderr, "%s\n", change->line.c_str());
     std::fprintf(stderr, "%zu field%s changed in %s\n", changes.size(),
                  changes.size() == 1 ? "" : "s", read.name.c_str());
     return true;
@@ -166,33 +54,31 @@ int import_with(const ImportRequest& request,
     }
     const std::optional<std::string> input = read_input();
     if (!input) return 1;
-    ParsedInput parsed = parse_import(request, *input, *records);
+    const ImportPlan plan = plan_import(request, *input, *records);
+    // A file that could not be read fails the import before any problem of
+    // the input is told: its values were never compared.
     bool all_read = true;
-    for (const TableInput& given : parsed.tables) {
-        const LoadResult& read = reads.at(given.table.file.name);
+    for (const char* name : plan.files) {
+        const LoadResult& read = reads.at(name);
         if (read.outcome != LoadOutcome::failed) continue;
         report("embsetup", read.error->message());
         all_read = false;
     }
     if (!all_read) return 1;
-
-    std::vector<Change> changes;
-    check_cells(parsed, changes, parsed.problems);
-    if (!parsed.problems.empty()) {
-        std::ranges::stable_sort(parsed.problems, {}, &InputProblem::order);
-        for (const InputProblem& problem : parsed.problems) report("embsetup", problem.message);
+    if (!plan.problems.empty()) {
+        for (const std::string& problem : plan.problems) report("embsetup", problem);
         return 1;
     }
 
     // The changes by file, in the order of the quit's save.
     int status = 0;
     for (const GameFile& file : save_order(*records)) {
-        std::vector<const Change*> of_file;
-        for (const Change& change : changes)
-            if (std::strcmp(change.table->file.name, file.name) == 0) of_file.push_back(&change);
+        std::vector<const FieldChange*> of_file;
+        for (const FieldChange& change : plan.changes)
+            if (std::strcmp(change.file, file.name) == 0) of_file.push_back(&change);
         if (of_file.empty()) continue;
         if (request.dry_run) {
-            for (const Change* change : of_file) std::printf("%s\n", change_line(*change).c_str());
+            for (const FieldChange* change : of_file) std::printf("%s\n", change->line.c_str());
             continue;
         }
         if (!save_changes(file, reads.at(file.name), of_file)) status = 1;

@@ -6,29 +6,10 @@
 #include "data/directory_lock.h"
 #include "data/records.h"
 #include "data/store.h"
+#include "tables/listing.h"
 #include "tables/table.h"
 
 namespace {
-
-// A header row of the names, then a row of values for each entry.
-std::string tsv_text(const Json& rows) {
-    std::string text;
-    const char* separator = "";
-    for (const auto& item : rows.front().items()) {
-        text += separator + item.key();
-        separator = "\t";
-    }
-    text += "\n";
-    for (const Json& row : rows) {
-        separator = "";
-        for (const Json& value : row) {
-            text += separator + tsv_cell(value);
-            separator = "\t";
-        }
-        text += "\n";
-    }
-    return text;
-}
 
 // Reads a table's file; false, with the reason on standard error, when it
 // cannot be read.
@@ -48,28 +29,14 @@ std::optional<std::string> listing_text(const ListRequest& request) {
         report("embsetup", directory_locked_reason);
         return std::nullopt;
     }
+    // Every file is read before anything is printed.
     Records records{};
-    Json document;
-    if (request.table == ListTable::world) {
-        // Every file is read before anything is printed.
-        document = Json::object();
-        bool all_read = true;
-        for (const ListTable member : world_tables) {
-            const Table table = table_of(member, records);
-            if (!read_table(table)) {
-                all_read = false;
-                continue;
-            }
-            document[table.name] = rows_of(table);
-        }
-        if (!all_read) return std::nullopt;
-    } else {
-        const Table table = table_of(request.table, records);
-        if (!read_table(table)) return std::nullopt;
-        document = rows_of(table);
-    }
-    if (request.format == ListFormat::json) return document.dump(2) + "\n";
-    return tsv_text(document);
+    bool all_read = true;
+    for (const ListTable member : world_tables)
+        if (request.table == ListTable::world || member == request.table)
+            all_read = read_table(table_of(member, records)) && all_read;
+    if (!all_read) return std::nullopt;
+    return listing_of(request, records);
 }
 
 int print_listing(const ListRequest& request) {

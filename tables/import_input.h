@@ -2,7 +2,7 @@
 // JSON array of rows, or the world as a JSON object of tables, in the shape
 // that --list prints, taken apart into rows of cells by entry. They check
 // the shape only (columns, keys, lines, syntax); what a cell holds is checked
-// against the files.
+// against the files (import_plan.h).
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 
 #include "command_line/command_line.h"
 #include "data/records.h"
+#include "tables/json_rows.h"
 #include "tables/table.h"
 
 // A cell of the input: the field of its column and the value as given, a

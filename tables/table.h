@@ -1,10 +1,9 @@
 // The tables that embsetup --list prints and --import reads back: for each,
-// its file with the fields of the merge's tables, the columns that number its
-// rows, and every cell as the listing shows it.
+// its file with the fields of the merge's tables and the columns that number
+// its rows; and the texts of the files as a table shows them.
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,8 +12,6 @@
 #include "command_line/command_line.h"
 #include "data/layout.h"
 #include "data/records.h"
-
-using Json = nlohmann::ordered_json;
 
 // The columns that number a row, before the fields.
 enum class Numbering {
@@ -49,11 +46,6 @@ std::string shown_text(std::string_view text);
 // The UTF-8 form of a character.
 std::string utf8_of(char32_t character);
 
-// The value of a field for an entry, read from the record's bytes: a number
-// as the record stores it, or a text in UTF-8. A field of one value
-// (users.dat's num_players) belongs to the whole file and shows on every row.
-Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry);
-
 // A column that numbers a row: its name and the numbers it takes, from 1
 // for the monsters.
 struct KeyColumn {
@@ -68,16 +60,6 @@ struct KeyColumn {
 std::vector<KeyColumn> key_columns(const Table& table);
 std::vector<std::size_t> key_numbers(const Table& table, std::size_t entry);
 std::size_t entry_of(const Table& table, const std::vector<std::size_t>& numbers);
-
-// The columns that number a row, with their values for an entry.
-Json key_values(const Table& table, std::size_t entry);
-
-// The rows of a table, as an array of objects: the numbering columns, then
-// the fields by their names, in the layout's order.
-Json rows_of(const Table& table);
-
-// A value as a tab-separated cell: a text as it stands, a number in decimal.
-std::string tsv_cell(const Json& value);
 
 // A name or a text from the input as a message may show it: control
 // characters (C0, DEL and C1) written as \xHH or \uHHHH, and so are the
