@@ -36,10 +36,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/scripted_console.h"
 #include "fuzz/whole_file.h"
 #include "setup/program.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

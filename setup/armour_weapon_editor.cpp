@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "setup/editor_keys.h"
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 namespace {
 
@@ -48,10 +48,11 @@ constexpr ShopTexts weapon_texts = {
 
 // The one table of both editors.
 template <typename Table, const ShopTexts& texts>
-constexpr Field<Entry<Table>> shop_fields[] = {
-    Field<Entry<Table>>::of("name", "1", texts.name_line, "\n\nNew name? "),
-    Field<Entry<Table>>::of(texts.strength_field, "2", texts.strength_line, texts.strength_prompt),
-    Field<Entry<Table>>::of("price", "3", texts.price_line, "\n\nNew price? "),
+constexpr EditorRow<Cursor<Table>> shop_fields[] = {
+    EditorRow<Cursor<Table>>::of("name", "1", texts.name_line, "\n\nNew name? "),
+    EditorRow<Cursor<Table>>::of(texts.strength_field, "2", texts.strength_line,
+                                 texts.strength_prompt),
+    EditorRow<Cursor<Table>>::of("price", "3", texts.price_line, "\n\nNew price? "),
 };
 
 static_assert(armour_entries == weapon_entries);
@@ -59,7 +60,7 @@ static_assert(armour_entries == weapon_entries);
 template <typename Table, const ShopTexts& texts>
 void run_shop_editor(Console& console, Table& table) {
     int16_t counter = 0;
-    run_table_editor<Entry<Table>>(
+    run_table_editor<Cursor<Table>>(
         console, shop_fields<Table, texts>, {table, &counter},
         [&] {
             console.printf(texts.title);

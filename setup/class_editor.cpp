@@ -1,12 +1,12 @@
 #include "setup/class_editor.h"
 
 #include "setup/editor_keys.h"
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 namespace {
 
 // Each starting value stands above its per-level value.
-using Row = Field<Entry<Clas>>;
+using Row = EditorRow<Cursor<Clas>>;
 constexpr Row fields[] = {
     Row::of("name", "1", "<1> Class Name: %s\n", "\n\nNew name? "),
     Row::of("startatt", "2", "<2> Starting Attack Strength: %d\n", "\n\nNew starting strength? "),
@@ -25,7 +25,7 @@ constexpr Row fields[] = {
 
 void class_editor(Console& console, Clas& clas) {
     int16_t counter = 0;
-    run_table_editor<Entry<Clas>>(
+    run_table_editor<Cursor<Clas>>(
         console, fields, {clas, &counter},
         [&] {
             console.printf("Class Editor\n\n");

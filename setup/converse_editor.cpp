@@ -4,12 +4,12 @@
 
 #include "data/text_field.h"
 #include "setup/editor_keys.h"
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 namespace {
 
 // The line shown, and the player base that names its speaker.
-struct Shown : Entry<Converse> {
+struct Shown : Cursor<Converse> {
     const Userbase& userbase;
 };
 
@@ -25,7 +25,7 @@ void show_speaker(Console& console, const Shown& s) {
         console.printf("<2> Player Who Says it: (no player %d)\n", pl);
 }
 
-using Row = Field<Shown>;
+using Row = EditorRow<Shown>;
 constexpr Row fields[] = {
     Row::of("text", "1", "<1> Line Text: %s\n", "\n\nNew text? "),
     Row::shown_by("pl", "2", show_speaker, "\n\nNew player number? "),

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "setup/editor_keys.h"
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 namespace {
 
 // The entries are numbered 1, 2, 4, 5, 6 and 7.
-using Row = Field<Entry<Configuration>>;
+using Row = EditorRow<Cursor<Configuration>>;
 constexpr Row fields[] = {
     Row::of("sysname", "1", "<1> SysOp's Name: %s\n", "\n\nNew name? "),
     Row::of("bbsname", "2", "<2> BBS Name: %s\n", "\n\nNew name? "),
@@ -25,7 +25,7 @@ constexpr Row fields[] = {
 void general_options_editor(Console& console, Configuration& configuration) {
     std::vector<KeyBinding> keys;
     add_return_keys(keys);
-    run_table_editor<Entry<Configuration>>(
+    run_table_editor<Cursor<Configuration>>(
         console, fields, {configuration}, [&] { console.printf("General Options Editor\n\n"); },
         [&] {
             console.printf("<R>eturn to Main Menu\n");

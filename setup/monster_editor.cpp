@@ -3,13 +3,13 @@
 #include <utility>
 #include <vector>
 
-#include "console/entry.h"
+#include "console/line_entry.h"
 #include "setup/editor_keys.h"
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 namespace {
 
-using Row = Field<Entry<Monsters>>;
+using Row = EditorRow<Cursor<Monsters>>;
 constexpr Row fields[] = {
     Row::of("name", "1", "<1> Monster Name: %s\n", "\n\nNew name? "),
     Row::of("att", "2", "<2> Attack Strength: %d\n", "\n\nNew strength? "),
@@ -40,7 +40,7 @@ void monster_editor(Console& console, Monsters& monsters) {
                             cnt = static_cast<int16_t>(*number - 1);
                         return EditorStep::redraw;
                     }});
-    run_table_editor<Entry<Monsters>>(
+    run_table_editor<Cursor<Monsters>>(
         console, fields, {monsters, &counter, &cnt, monsters_per_level},
         [&] {
             console.printf("Monster Editor\n\n");

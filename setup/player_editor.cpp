@@ -5,15 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/entry.h"
+#include "console/line_entry.h"
 #include "data/text_field.h"
 #include "setup/editor_keys.h"
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 namespace {
 
 // The slot shown, and the tables its listings choose from.
-struct Shown : Entry<Userbase> {
+struct Shown : Cursor<Userbase> {
     const PlayerTables& tables;
 };
 
@@ -125,7 +125,7 @@ constexpr int right = 40;
 // The slot's fields in the order of the screen, two to a row where the
 // second begins in the right column; letters act in both cases. R sets the
 // base flag here: '-' is the key that leaves.
-using Row = Field<Shown>;
+using Row = EditorRow<Shown>;
 constexpr Row fields[] = {
     Row::shown_by("player", "1", show_name, "\n\nNew name? "),
     Row::of("player_handle", "2", "<2> Player Handle: %s\n", "\n\nNew handle? ").in_column(right),

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "console/console.h"
-#include "console/entry.h"
+#include "console/line_entry.h"
 #include "data/text_field.h"
 
 // Text entry into a field of N bytes: the line becomes the field's text, at

@@ -4,15 +4,15 @@
 #include "data/clas.h"
 #include "data/configuration.h"
 #include "data/monsters.h"
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 #ifndef FIELD_CASE
 #error "FIELD_CASE is not set"
 #endif
 
-using ClasRow = Field<Entry<Clas>>;
-using MonsterRow = Field<Entry<Monsters>>;
-using OptionRow = Field<Entry<Configuration>>;
+using ClasRow = EditorRow<Cursor<Clas>>;
+using MonsterRow = EditorRow<Cursor<Monsters>>;
+using OptionRow = EditorRow<Cursor<Configuration>>;
 
 #if FIELD_CASE == 0
 constexpr ClasRow rows[] = {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/entry.h"
+#include "console/line_entry.h"
 #include "console/terminal_console.h"
 #include "setup/text_entry.h"
 

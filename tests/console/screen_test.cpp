@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

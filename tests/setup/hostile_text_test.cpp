@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/setup/real_run.h"
 #include "tests/support/file_offsets.h"
+#include "tests/support/real_run.h"
 
 using namespace real_run;
 

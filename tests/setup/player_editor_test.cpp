@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "console/scripted_console.h"
 #include "setup/program.h"
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 #include "tests/support/record_image.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/tmux.h"
 
 namespace {

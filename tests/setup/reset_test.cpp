@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/scripted_console.h"
 #include "session/file_session.h"
 #include "setup/program.h"
 #include "tests/support/disk_state.h"
@@ -20,6 +19,7 @@
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
 #include "tests/support/record_image.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/tmux.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 // program's messages. Lets a test run the program as another user.
 #include <cstdio>
 
-#include "console/scripted_console.h"
 #include "setup/program.h"
+#include "tests/support/scripted_console.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
 #include "setup/program.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/scripted_console.h"
 
 namespace session {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/scripted_console.h"
 #include "setup/program.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

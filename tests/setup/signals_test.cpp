@@ -19,9 +19,9 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/setup/real_run.h"
 #include "tests/setup/sanitizer.h"
 #include "tests/support/file_offsets.h"
+#include "tests/support/real_run.h"
 
 using namespace real_run;
 

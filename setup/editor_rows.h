@@ -4,7 +4,7 @@
 // lines and binds the keys; an editor adds only its title, its cursors and
 // what is special about it.
 //
-//   using Row = Field<Entry<Monsters>>;
+//   using Row = EditorRow<Cursor<Monsters>>;
 //   constexpr Row fields[] = {
 //       Row::of("att", "2", "<2> Attack Strength: %d\n", "\n\nNew strength? "),
 //   };
@@ -28,12 +28,12 @@
 #include "data/records.h"
 #include "setup/editor_loop.h"
 
-// The entry that an editor shows: its record, and the cursors that pick
-// one value of each of the record's fields. A record of one entry
+// The cursor over a record's entries that an editor shows: its record, and
+// the counters that pick one value of each of the record's fields. A record of one entry
 // (config.dat) has no cursor; the monsters have two, the level (counter)
 // and the number within it (cnt, of per_counter values).
 template <typename R>
-struct Entry {
+struct Cursor {
     using Record = R;
     Record& record;
     const int16_t* counter = nullptr;
@@ -77,9 +77,10 @@ constexpr Conversion printed_as(const FieldArray& field, Reading reading) {
                                            : Conversion::signed_number;
 }
 
-// One row of an editor's table. Shown is the entry the editor shows.
+// One row of an editor's table. Shown is the cursor of the entry that the
+// editor shows.
 template <typename Shown>
-struct Field {
+struct EditorRow {
     using Record = typename Shown::Record;
 
     const FieldArray* field;
@@ -98,26 +99,26 @@ struct Field {
     int column = 0;
 
     // A row whose line shows the value as read.
-    static consteval Field of(std::string_view name, std::string_view keys, const char* line,
-                              FormatFor<> prompt, Reading reading = Reading::as_stored) {
+    static consteval EditorRow of(std::string_view name, std::string_view keys, const char* line,
+                                  FormatFor<> prompt, Reading reading = Reading::as_stored) {
         const FieldArray& field = field_named<Record>(name);
         return {&field, reading, keys, ValueFormat(line, printed_as(field, reading)), prompt};
     }
     // A row of a level, stored from 0 and read from 1.
-    static consteval Field level(std::string_view name, std::string_view keys, const char* line,
-                                 FormatFor<> prompt) {
+    static consteval EditorRow level(std::string_view name, std::string_view keys, const char* line,
+                                     FormatFor<> prompt) {
         return of(name, keys, line, prompt, Reading::level);
     }
     // A row of an int16 flag that one key sets: only an upper-case 'Y' is yes.
-    static consteval Field yes_flag(std::string_view name, std::string_view keys, const char* line,
-                                    FormatFor<> prompt) {
+    static consteval EditorRow yes_flag(std::string_view name, std::string_view keys,
+                                        const char* line, FormatFor<> prompt) {
         return of(name, keys, line, prompt, Reading::yes_flag);
     }
     // A row that show prints, with a listing to choose from before the
     // prompt where it has one.
-    static consteval Field shown_by(std::string_view name, std::string_view keys,
-                                    void (*show)(Console&, const Shown&), FormatFor<> prompt,
-                                    void (*listing)(Console&, const Shown&) = nullptr) {
+    static consteval EditorRow shown_by(std::string_view name, std::string_view keys,
+                                        void (*show)(Console&, const Shown&), FormatFor<> prompt,
+                                        void (*listing)(Console&, const Shown&) = nullptr) {
         return {&field_named<Record>(name),
                 Reading::as_stored,
                 keys,
@@ -127,8 +128,8 @@ struct Field {
                 show};
     }
     // The row, beginning in column of the cursor's row.
-    consteval Field in_column(int at) const {
-        Field moved = *this;
+    consteval EditorRow in_column(int at) const {
+        EditorRow moved = *this;
         moved.column = at;
         return moved;
     }
@@ -143,8 +144,8 @@ struct Field {
 // Prints each field's line with its value from the entry shown, or its own
 // reading, each from its column.
 template <typename Shown>
-void print_fields(Console& console, std::span<const Field<Shown>> fields, const Shown& shown) {
-    for (const Field<Shown>& field : fields) {
+void print_fields(Console& console, std::span<const EditorRow<Shown>> fields, const Shown& shown) {
+    for (const EditorRow<Shown>& field : fields) {
         if (field.column != 0) console.gotoxy(field.column, console.wherey());
         if (field.line)
             field.value(shown).print(console, *field.line);
@@ -158,8 +159,8 @@ void print_fields(Console& console, std::span<const Field<Shown>> fields, const 
 // at that moment.
 template <typename Shown>
 void add_field_keys(std::vector<KeyBinding>& keys, Console& console,
-                    std::span<const Field<Shown>> fields, const Shown& shown) {
-    for (const Field<Shown>& field : fields)
+                    std::span<const EditorRow<Shown>> fields, const Shown& shown) {
+    for (const EditorRow<Shown>& field : fields)
         for (const char key : field.keys)
             keys.push_back({static_cast<unsigned char>(key), [&console, &field, &shown] {
                                 if (field.listing) field.listing(console, shown);
@@ -173,9 +174,9 @@ void add_field_keys(std::vector<KeyBinding>& keys, Console& console,
 // table's keys and the editor's own (its cursors and its return), over the
 // one editor cycle.
 template <typename Shown>
-void run_table_editor(Console& console, std::span<const Field<Shown>> fields, const Shown& shown,
-                      const std::function<void()>& above, const std::function<void()>& below,
-                      std::vector<KeyBinding> keys) {
+void run_table_editor(Console& console, std::span<const EditorRow<Shown>> fields,
+                      const Shown& shown, const std::function<void()>& above,
+                      const std::function<void()>& below, std::vector<KeyBinding> keys) {
     add_field_keys(keys, console, fields, shown);
     run_editor(
         console,

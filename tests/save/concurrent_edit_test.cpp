@@ -17,10 +17,11 @@
 #include <string>
 #include <thread>
 
-#include "console/scripted_console.h"
-#include "tests/setup/real_run.h"
+#include "tests/setup/session.h"
 #include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
+#include "tests/support/real_run.h"
+#include "tests/support/scripted_console.h"
 
 using namespace real_run;
 

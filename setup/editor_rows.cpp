@@ -1,8 +1,8 @@
-#include "setup/field_table.h"
+#include "setup/editor_rows.h"
 
 #include <string>
 
-#include "console/entry.h"
+#include "console/line_entry.h"
 #include "data/field_value.h"
 #include "data/text_field.h"
 #include "setup/text_entry.h"

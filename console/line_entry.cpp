@@ -1,4 +1,4 @@
-#include "console/entry.h"
+#include "console/line_entry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 ScriptedConsole::ScriptedConsole(std::string_view keys) : Console(test_rows) {
     push_keys(keys);

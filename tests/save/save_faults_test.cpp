@@ -15,9 +15,10 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/setup/real_run.h"
+#include "tests/setup/session.h"
 #include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
+#include "tests/support/real_run.h"
 
 using namespace real_run;
 

@@ -1,6 +1,6 @@
 // Text entry and number entry on a scripted keyboard: the values stored, the
 // echo on the screen, and the parsing of a typed number line.
-#include "console/entry.h"
+#include "console/line_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "console/scripted_console.h"
 #include "setup/text_entry.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/session.h"
 #include "tests/support/disk_state.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
@@ -23,10 +22,9 @@ namespace fs = std::filesystem;
 inline void write_game(const fs::path& dir, long size_change = 0) {
     unsigned seed = 1;
     for (const DataFile& file : data_files) {
-        write_file(
-            dir / file.name,
-            session::patterned(static_cast<std::size_t>(static_cast<long>(file.size) + size_change),
-                               seed++));
+        write_file(dir / file.name,
+                   patterned(static_cast<std::size_t>(static_cast<long>(file.size) + size_change),
+                             seed++));
     }
 }
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/real_run.h"
 #include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
+#include "tests/support/real_run.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/real_run.h"
+#include "tests/setup/session.h"
 #include "tests/support/file_offsets.h"
+#include "tests/support/real_run.h"
 
 using namespace real_run;
 
