@@ -486,6 +486,41 @@ TEST(ResetTest, LinesTypedAfterTheResetAreSavedWhenConverseDatCouldNotBeRead) {
 
 // Two case variants of converse.dat and neither exactly: the reset cannot
 // delete either, and Q writes neither nor a third file beside them.
+// Leaves converse.dat a dangling symlink again as soon as the reset has
+// deleted it, so that the quit cannot create it.
+class LinkPutBack : public ScriptedConsole {
+  public:
+    LinkPutBack(const fs::path& link, std::string_view keys) : ScriptedConsole(keys), link_(link) {}
+
+  protected:
+    ConsoleInput next_input() override {
+        if (!fs::is_symlink(link_)) fs::create_symlink("nowhere", link_);
+        return ScriptedConsole::next_input();
+    }
+
+  private:
+    fs::path link_;
+};
+
+// A converse.dat that could not be read, deleted by the reset, whose new
+// lines cannot be saved: the quit fails like any other file's save.
+TEST(ResetTest, LinesTypedAfterTheResetThatCannotBeSavedFailTheRun) {
+    ProgramRun program;
+    const fs::path converse = program.dir / "converse.dat";
+    fs::remove(converse);
+    fs::create_symlink("nowhere", converse);
+    LinkPutBack console(converse, " RYy B1after\rrQn");
+
+    const RunReport report = run_embsetup(console, program.records);
+
+    EXPECT_TRUE(console.script_done());
+    EXPECT_EQ(report.exit_status, 1);
+    EXPECT_EQ(report.messages, (std::vector<std::string>{"converse.dat: File exists",
+                                                         "users.dat: saved (250 fields changed)",
+                                                         "converse.dat: not saved: File exists"}));
+    EXPECT_TRUE(fs::is_symlink(converse));
+}
+
 TEST(ResetTest, ConverseDatThatSeveralFilesMatchIsLeftAlone) {
     ProgramRun program;
     fs::remove(program.dir / "converse.dat");
