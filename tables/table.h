@@ -46,9 +46,6 @@ Table table_of(ListTable table, Records& records);
 // and line breaks become spaces, so a text never splits a row or a cell.
 std::string shown_text(std::string_view text);
 
-// The UTF-8 form of a character.
-std::string utf8_of(char32_t character);
-
 // The value of a field for an entry, read from the record's bytes: a number
 // as the record stores it, or a text in UTF-8. A field of one value
 // (users.dat's num_players) belongs to the whole file and shows on every row.
