@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "console/utf8.h"
+
 namespace {
 
 constexpr unsigned char esc = 0x1B;
@@ -32,33 +34,6 @@ bool is_private(std::string_view parameters) {
 }
 bool is_number(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The bytes that a UTF-8 lead byte announces after itself; 0 for a byte
-// that cannot begin a character.
-std::size_t utf8_tail_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return 0;
-}
-
-// The bytes that may follow a lead byte at once: narrower than 0x80-0xBF
-// after E0, ED, F0 and F4, so that overlong forms, surrogates and code
-// points past U+10FFFF are not characters.
-bool fits_after_lead(unsigned char lead, unsigned char byte) {
-    switch (lead) {
-        case 0xE0:
-            return byte >= 0xA0 && byte <= 0xBF;
-        case 0xED:
-            return byte >= 0x80 && byte <= 0x9F;
-        case 0xF0:
-            return byte >= 0x90 && byte <= 0xBF;
-        case 0xF4:
-            return byte >= 0x80 && byte <= 0x8F;
-        default:
-            return byte >= 0x80 && byte <= 0xBF;
-    }
 }
 
 // The numbers of a parameter string such as "1;5"; an empty one is absent
@@ -293,25 +268,25 @@ void KeyDecoder::take_in_ground(unsigned char byte) {
 }
 
 void KeyDecoder::start_utf8(unsigned char lead, bool after_escape) {
-    utf8_needed_ = utf8_tail_length(lead);
-    if (utf8_needed_ == 0) return;  // not a lead byte: dropped
+    // A lead byte alone is the beginning of a character that goes on.
+    const char begun = static_cast<char>(lead);
+    if (utf8_decode(std::string_view(&begun, 1)).error != Utf8Error::truncated)
+        return;  // not a lead byte: dropped
     state_ = State::utf8_tail;
-    sequence_.assign(1, static_cast<char>(lead));
+    sequence_.assign(1, begun);
     utf8_after_escape_ = after_escape;
 }
 
 void KeyDecoder::take_in_utf8(unsigned char byte) {
-    const bool fits = sequence_.size() == 1
-                          ? fits_after_lead(static_cast<unsigned char>(sequence_[0]), byte)
-                          : byte >= 0x80 && byte <= 0xBF;
-    if (!fits) {
-        // The character broke off: dropped, and the byte begins anew.
+    sequence_.push_back(static_cast<char>(byte));
+    const Utf8Error error = utf8_decode(sequence_).error;
+    if (error == Utf8Error::truncated) return;  // more of the character to come
+    if (error != Utf8Error::none) {
+        // The character broke off at this byte: dropped, and the byte begins anew.
         reset();
         take(byte);
         return;
     }
-    sequence_.push_back(static_cast<char>(byte));
-    if (--utf8_needed_ > 0) return;
     std::string character = std::move(sequence_);
     const bool alt = utf8_after_escape_ || alt_;
     reset();

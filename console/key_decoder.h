@@ -124,8 +124,7 @@ class KeyDecoder {
     bool application_keypad_;
     std::vector<DescribedKey> described_;
     State state_ = State::ground;
-    std::string sequence_;  // the bytes of the sequence or character begun
-    std::size_t utf8_needed_ = 0;
+    std::string sequence_;            // the bytes of the sequence or character begun
     bool utf8_after_escape_ = false;  // Alt with a character of several bytes
     bool alt_ = false;                // ESC ESC: Alt on what follows
     std::size_t end_matched_ = 0;     // bytes of the paste's end marker seen

@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -81,6 +82,11 @@ std::optional<unsigned char> TerminalCharset::cp437_of(std::string_view characte
         if (character.size() != 1 || byte < 0x20 || byte == 0x7F) return std::nullopt;
         return byte;
     }
+    if (kind_ == Kind::utf8) {
+        const Utf8Decoded decoded = utf8_decode(character);
+        if (decoded.error != Utf8Error::none) return std::nullopt;
+        return unicode_to_cp437(decoded.code_point);
+    }
     std::mbstate_t state{};
     wchar_t wide = 0;
     const std::size_t length = std::mbrtowc(&wide, character.data(), character.size(), &state);
@@ -93,6 +99,16 @@ std::string TerminalCharset::cp437_text(std::string_view text) const {
     if (kind_ == Kind::cp437) {
         for (const char c : text)
             if (const auto byte = cp437_of(std::string_view(&c, 1))) converted += *byte;
+        return converted;
+    }
+    if (kind_ == Kind::utf8) {
+        // What is not UTF-8 is passed over, and the characters after it kept.
+        while (!text.empty()) {
+            const Utf8Decoded decoded = utf8_decode(text);
+            text.remove_prefix(decoded.length);
+            if (decoded.error != Utf8Error::none) continue;
+            if (const auto byte = unicode_to_cp437(decoded.code_point)) converted += *byte;
+        }
         return converted;
     }
     std::mbstate_t state{};

@@ -24,10 +24,13 @@ namespace {
 
 constexpr int min_columns = Screen::columns;
 constexpr int min_rows = 24;
-// The wait for the rest of a sequence after ESC. Long enough that a key's
-// bytes, which a terminal sends in one write, arrive together over a slow or
-// jittery link (they travel in one packet; 100 ms also covers a serial line
-// down to 300 baud), short enough that Escape still leaves an entry at once.
+// The wait for the rest of a sequence, counted from the arrival of its ESC.
+// Long enough that a key's bytes, which a terminal sends in one write,
+// arrive together over a slow or jittery link (they travel in one packet),
+// short enough that Escape still leaves an entry at once. A serial line
+// sends the bytes one by one: at 300 baud (33 ms a byte) 100 ms covers a
+// three-byte key such as ESC [ A, and the seven bytes of ESC [ 2 4 ; 6 ~
+// need 600 baud.
 constexpr int default_escape_delay_ms = 100;
 constexpr int max_escape_delay_ms = 10000;
 

@@ -1,6 +1,11 @@
-// The lock our own tools take on the game directory, so that one of them
-// saves at a time and none reads a file that another is writing. The game
-// takes no lock; the merge at each save covers what it writes.
+// The lock our own tools take on the game directory: exclusive while
+// embsetup saves and while embupdat loads, updates and saves users.dat,
+// shared while embsetup --list reads the tables. So one of them saves at a
+// time, and a listing never reads a file that another is writing in place.
+// embsetup's load at start-up and the import's read of the files take no
+// lock: the merge at the save, which reads each file again under the lock,
+// covers what changed since. The game takes no lock; that merge covers what
+// it writes too.
 #pragma once
 
 #include <chrono>

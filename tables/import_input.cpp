@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "console/utf8.h"
+
 namespace {
 
 bool is_key_column(const std::vector<KeyColumn>& keys, std::string_view name) {
@@ -66,15 +68,6 @@ std::vector<std::string_view> split(std::string_view line, char separator) {
         parts.push_back(line.substr(0, at));
         if (at == std::string_view::npos) return parts;
         line.remove_prefix(at + 1);
-    }
-}
-
-bool is_utf8(std::string_view text) {
-    try {
-        (void)Json(std::string(text)).dump();
-        return true;
-    } catch (const Json::type_error&) {
-        return false;
     }
 }
 

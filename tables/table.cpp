@@ -1,29 +1,13 @@
 #include "tables/table.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "data/field_value.h"
 #include "data/text_field.h"
-
-std::string utf8_of(char32_t c) {
-    // Every character of the code page lies below U+10000.
-    std::string bytes;
-    if (c < 0x80) {
-        bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-        bytes += static_cast<char>(0xC0 | (c >> 6));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xE0 | (c >> 12));
-        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return bytes;
-}
 
 std::string shown_text(std::string_view text) {
     std::string shown;
@@ -116,34 +100,10 @@ const std::map<std::string, char, std::less<>>& bytes_by_glyph() {
     return bytes;
 }
 
-// The length of the UTF-8 sequence that starts text, or 0 where none does.
-std::size_t sequence_length(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    const std::size_t length = lead < 0x80                    ? 1
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
 std::string code_point_name(unsigned value) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", value);
     return name;
-}
-
-// The character that a UTF-8 sequence of length bytes holds.
-char32_t code_point(std::string_view sequence) {
-    const auto lead = static_cast<unsigned char>(sequence.front());
-    if (sequence.size() == 1) return lead;
-    char32_t value = lead & (0x7F >> sequence.size());
-    for (const char byte : sequence.substr(1))
-        value = value << 6 | (static_cast<unsigned char>(byte) & 0x3F);
-    return value;
 }
 
 bool reorders_or_hides(char32_t c) {
@@ -156,21 +116,21 @@ bool reorders_or_hides(char32_t c) {
 std::string printable(std::string_view text) {
     std::string shown;
     while (!text.empty()) {
-        // A byte that begins no sequence stands as it is, as before.
-        const std::size_t length = std::max<std::size_t>(sequence_length(text), 1);
-        const std::string_view sequence = text.substr(0, length);
-        text.remove_prefix(length);
-        const char32_t c =
-            length == 1 ? static_cast<unsigned char>(sequence[0]) : code_point(sequence);
+        const Utf8Decoded decoded = utf8_decode(text);
+        const std::string_view bytes = text.substr(0, decoded.length);
+        text.remove_prefix(decoded.length);
+        const char32_t c = decoded.code_point;
         char escaped[12];  // room for any 32-bit value the compiler cannot rule out
-        if (c < 0x20 || c == 0x7F) {
+        if (decoded.error != Utf8Error::none) {
+            shown += bytes;  // bytes that are no character stand as they are, as before
+        } else if (c < 0x20 || c == 0x7F) {
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
             shown += escaped;
-        } else if ((length > 1 && c >= 0x80 && c < 0xA0) || reorders_or_hides(c)) {
+        } else if ((c >= 0x80 && c < 0xA0) || reorders_or_hides(c)) {
             std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
             shown += escaped;
         } else {
-            shown += sequence;
+            shown += bytes;
         }
     }
     return shown;
@@ -179,11 +139,11 @@ std::string printable(std::string_view text) {
 StoredText stored_text(std::string_view shown) {
     StoredText stored;
     while (!shown.empty()) {
-        const std::size_t length = sequence_length(shown);
-        if (length == 0) return {"", "is not UTF-8"};
-        const std::string_view glyph = shown.substr(0, length);
-        shown.remove_prefix(length);
-        if (const char32_t c = code_point(glyph); c < 0x20 || (c >= 0x7F && c < 0xA0))
+        const Utf8Decoded decoded = utf8_decode(shown);
+        if (decoded.error != Utf8Error::none) return {"", "is not UTF-8"};
+        const std::string_view glyph = shown.substr(0, decoded.length);
+        shown.remove_prefix(decoded.length);
+        if (const char32_t c = decoded.code_point; c < 0x20 || (c >= 0x7F && c < 0xA0))
             return {"", "holds a control character (" + code_point_name(c) + ")"};
         if (const auto found = bytes_by_glyph().find(glyph); found != bytes_by_glyph().end()) {
             stored.bytes += found->second;

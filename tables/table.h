@@ -43,9 +43,6 @@ Table table_of(ListTable table, Records& records);
 // and line breaks become spaces, so a text never splits a row or a cell.
 std::string shown_text(std::string_view text);
 
-// The UTF-8 form of a character.
-std::string utf8_of(char32_t character);
-
 // A column that numbers a row: its name and the numbers it takes, from 1
 // for the monsters.
 struct KeyColumn {

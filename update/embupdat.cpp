@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line/command_line.h"
@@ -30,28 +31,27 @@ void report_after_progress(const std::string& line) {
     report("embupdat", line);
 }
 
-// What users.dat holds now, with the update applied: the bytes that another
-// program wrote since the load are updated too, and where the file was cut
-// short meanwhile, the copy loaded takes the place of the missing bytes.
-std::vector<std::byte> updated(std::span<const std::byte> current,
-                               std::span<const std::byte> loaded, std::size_t loaded_length,
-                               std::string& note) {
-    // The file as it is now, over the copy loaded.
-    std::vector<std::byte> content(std::max(current.size(), loaded.size()));
-    std::ranges::copy(loaded, content.begin());
-    std::ranges::copy(current, content.begin());
-    const auto record_now = std::span(content).first(loaded.size());
-    if (!std::ranges::equal(record_now, loaded))
+// What users.dat holds now, with the update applied: the fields that
+// another program wrote since the load are updated too, and where the file
+// was cut short meanwhile, the copy loaded takes the place of the missing
+// fields. The merge with a record that this run did not edit gives the
+// file as it is now.
+std::vector<std::byte> updated(std::span<const std::byte> current, const GameFile& file,
+                               std::size_t loaded_length, std::string& note) {
+    MergeResult merged =
+        merge_record(file.record, file.record, current, file.fields, loaded_length);
+    if (merged.changed_elsewhere > 0)
         note = "changed by another program while open; updated as it is now";
-    if (current.size() < std::min(loaded_length, loaded.size())) {
+    if (merged.cut_short) {
         if (!note.empty()) note += "; ";
         note += cut_short_note(current.size());
     }
+    const auto record_now = std::span(merged.bytes).first(file.record.size());
     static Userbase now{};
     std::ranges::copy(record_now, record_bytes(now).begin());
     update_pass(now);
     std::ranges::copy(record_bytes(now), record_now.begin());
-    return content;
+    return std::move(merged.bytes);
 }
 
 int update_users() {
@@ -78,7 +78,7 @@ int update_users() {
     std::string note;
     const SaveResult saved = save_file(loaded.name, file.save_mode, [&](auto current) {
         note.clear();
-        return updated(current, file.record, loaded.length, note);
+        return updated(current, file, loaded.length, note);
     });
     if (saved.error) {
         report_after_progress(saved.error->message());

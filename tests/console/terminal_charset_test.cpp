@@ -37,6 +37,20 @@ TEST(TerminalCharset, AUtf8LocaleInstalledOrNotIsUtf8) {
     }
 }
 
+// A paste cut or garbled on the way: only what is not UTF-8 is lost, never
+// the characters around it, and a character cut off at the end is dropped.
+TEST(TerminalCharset, AUtf8PasteLosesOnlyWhatIsNotUtf8) {
+    const TerminalCharset charset = charset_of({"C.UTF-8", ""});
+    const std::string garbled =
+        "a\xe2\x96\xc3\xa9\xed\xa0\x80\xe0\x83\xa9\x80"
+        "b\xf4\x90\xc3";
+    EXPECT_EQ(charset.cp437_text(garbled),
+              "a\x82"
+              "b");
+    EXPECT_EQ(charset.cp437_of("\xc3"), std::nullopt);
+    EXPECT_EQ(charset.cp437_of("\xe0\x83\xa9"), std::nullopt);  // an overlong form of U+00E9
+}
+
 TEST(TerminalCharset, ACodePage437LocaleSendsItsBytesButNoControls) {
     for (const Named& named : {Named{"en_US.IBM437", ""}, Named{"", "en_US.CP437"}}) {
         SCOPED_TRACE(std::string(named.lc_all) + "/" + named.lang);
