@@ -26,7 +26,8 @@ get() {
   od -An --endian=little -t "d$3" -j "$2" -N "$3" "$1" | tr -d ' '
 }
 
-# fail MESSAGE: says what went wrong and ends the test.
+# fail MESSAGE: says what went wrong on standard error, which autopkgtest
+# shows with the test's outcome, and ends the test with status 1.
 fail() {
   echo "FAIL: $*" >&2
   exit 1
