@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef EMBRITH_VERSION
@@ -19,6 +21,11 @@ void print_help(const ProgramInfo& program) {
     if (program.lists) {
         std::printf("  or:  %s [-C DIR] --list TABLE [--format=FORMAT]\n", program.name);
         std::printf("  or:  %s [-C DIR] --import TABLE [--format=FORMAT] [--dry-run] [FILE]\n",
+                    program.name);
+        std::printf("  or:  %s [-C DIR] --history [N] [--format=FORMAT] | --history --prune\n",
+                    program.name);
+        std::printf("  or:  %s [-C DIR] --undo N [--dry-run] [--force]\n", program.name);
+        std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n",
                     program.name);
     }
     std::fputs(program.purpose, stdout);
@@ -40,7 +47,16 @@ void print_help(const ProgramInfo& program) {
             "  --format=FORMAT      tsv, tab-separated values with a header row (the\n"
             "                       default), or json, an array of objects; the world\n"
             "                       is JSON only\n"
-            "  --dry-run            with --import: print the changes, write nothing\n");
+            "  --history [N]        list the records of the history of the files, newest\n"
+            "                       first, or show record N's changes\n"
+            "  --prune              with --history: remove the records that are past\n"
+            "                       keeping now\n"
+            "  --undo N             take back the changes of record N\n"
+            "  --force              with --undo: also where a value changed again since\n"
+            "  --restore N          put the files back as they were before record N\n"
+            "  --table TABLE        with --restore: only the file of TABLE\n"
+            "  --dry-run            with --import, --undo or --restore: print the\n"
+            "                       changes, write nothing\n");
     }
     std::printf(
         "  --help               show this help and exit\n"
@@ -50,7 +66,7 @@ void print_help(const ProgramInfo& program) {
 CommandLine usage_error(const ProgramInfo& program, const std::string& message) {
     report(program.name, message);
     std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
-    return {2, std::nullopt, std::nullopt};
+    return {2};
 }
 
 // The value of an option that takes one, given as "--list players" or as
@@ -114,6 +130,32 @@ std::optional<std::string> take_choice(const char* option, const char* what,
     return std::nullopt;
 }
 
+// Takes the record number of --history, --undo or --restore into record;
+// the message of a usage error when it is missing, not a number, or given
+// a second time. --history takes none where no number follows it.
+std::optional<std::string> take_record(const char* option, const OptionValue& given,
+                                       bool optional, bool& seen,
+                                       std::optional<long long>& record) {
+    if (seen) return std::string("option '") + option + "' is given twice";
+    seen = true;
+    if (!given.value) {
+        if (optional) return std::nullopt;
+        return std::string("option '") + option + "' needs a record number";
+    }
+    const char* digits = given.value;
+    long long number = 0;
+    bool fits = *digits != '\0';
+    for (const char* c = digits; *c != '\0' && fits; ++c) {
+        fits = *c >= '0' && *c <= '9' && number <= (LLONG_MAX - (*c - '0')) / 10;
+        if (fits) number = number * 10 + (*c - '0');
+    }
+    if (!fits || number == 0)
+        return std::string("option '") + option + "' needs a record number, not '" + digits +
+               "'";
+    record = number;
+    return std::nullopt;
+}
+
 // Enters each directory in turn; false, with the reason on standard error,
 // at the first that cannot be entered.
 bool change_directories(const ProgramInfo& program, const std::vector<const char*>& directories) {
@@ -133,6 +175,10 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     std::optional<ListTable> list;
     std::optional<ListTable> import;
     std::optional<ListFormat> format;
+    bool history = false, undo = false, restore = false;
+    std::optional<long long> record;
+    std::optional<ListTable> table_option;
+    bool prune = false, force = false;
     bool dry_run = false;
     std::vector<const char*> files;
     std::vector<const char*> directories;
@@ -155,6 +201,24 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             error = take_choice("--import", "table", list_tables, given, import);
         } else if (program.lists && (given = option_value("--format", argc, argv, i)).matched) {
             error = take_choice("--format", "format", list_formats, given, format);
+        } else if (program.lists && (given = option_value("--history", argc, argv, i)).matched) {
+            // A value of --history that is no number is another argument.
+            if (given.value && !(*given.value >= '0' && *given.value <= '9') &&
+                std::strncmp(argv[i], "--history=", 10) != 0) {
+                given.value = nullptr;
+                --i;
+            }
+            error = take_record("--history", given, true, history, record);
+        } else if (program.lists && (given = option_value("--undo", argc, argv, i)).matched) {
+            error = take_record("--undo", given, false, undo, record);
+        } else if (program.lists && (given = option_value("--restore", argc, argv, i)).matched) {
+            error = take_record("--restore", given, false, restore, record);
+        } else if (program.lists && (given = option_value("--table", argc, argv, i)).matched) {
+            error = take_choice("--table", "table", list_tables, given, table_option);
+        } else if (program.lists && std::strcmp(argument, "--prune") == 0) {
+            prune = true;
+        } else if (program.lists && std::strcmp(argument, "--force") == 0) {
+            force = true;
         } else if (program.lists && std::strcmp(argument, "--dry-run") == 0) {
             dry_run = true;
         } else if (program.lists && (argument[0] != '-' || std::strcmp(argument, "-") == 0)) {
@@ -171,13 +235,34 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             print_help(program);
         else
             std::printf("%s %s\n", program.name, EMBRITH_VERSION);
-        return {close_standard_output(program.name, 0), std::nullopt, std::nullopt};
+        return {close_standard_output(program.name, 0)};
     }
-    if (list && import)
-        return usage_error(program, "options '--list' and '--import' cannot be given together");
-    if (format && !list && !import)
-        return usage_error(program, "option '--format' needs '--list' or '--import'");
-    if (dry_run && !import) return usage_error(program, "option '--dry-run' needs '--import'");
+    // One thing to do at a time.
+    const std::pair<bool, const char*> actions[] = {{list.has_value(), "--list"},
+                                                    {import.has_value(), "--import"},
+                                                    {history, "--history"},
+                                                    {undo, "--undo"},
+                                                    {restore, "--restore"}};
+    const char* first_action = nullptr;
+    for (const auto& [given_action, name] : actions) {
+        if (!given_action) continue;
+        if (first_action)
+            return usage_error(program, std::string("options '") + first_action + "' and '" +
+                                            name + "' cannot be given together");
+        first_action = name;
+    }
+    if (format && !list && !import && !history)
+        return usage_error(program, "option '--format' needs '--list', '--import' or '--history'");
+    if (dry_run && !import && !undo && !restore)
+        return usage_error(program, "option '--dry-run' needs '--import', '--undo' or '--restore'");
+    if (prune && !history) return usage_error(program, "option '--prune' needs '--history'");
+    if (history && record && format)
+        return usage_error(program, "option '--format' lists the records; it takes no record number");
+    if (prune && (record || format))
+        return usage_error(program, "option '--prune' takes no record number and no format");
+    if (force && !undo) return usage_error(program, "option '--force' needs '--undo'");
+    if (table_option && !restore)
+        return usage_error(program, "option '--table' needs '--restore'");
     if (files.size() > 1)
         return usage_error(program, std::string("unrecognized argument '") + files[1] + "'");
     // The world is one JSON object: it has no tab-separated form.
@@ -188,12 +273,16 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
                                "the world has no tsv form; it is read and written as json");
         format = ListFormat::json;
     }
-    if (!change_directories(program, directories)) return {2, std::nullopt, std::nullopt};
+    if (!change_directories(program, directories)) return {2};
     CommandLine result;
     if (list) result.list = ListRequest{*list, format.value_or(ListFormat::tsv)};
     if (import)
         result.import = ImportRequest{*import, format.value_or(ListFormat::tsv), dry_run,
                                       files.empty() ? "-" : files.front()};
+    if (history) result.history = HistoryRequest{record, format.value_or(ListFormat::tsv), prune};
+    if (undo) result.undo = UndoRequest{*record, dry_run, force};
+    if (restore)
+        result.restore = RestoreRequest{*record, table_option.value_or(ListTable::world), dry_run};
     return result;
 }
 

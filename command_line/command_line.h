@@ -1,7 +1,8 @@
 // The command line that both programs share. Without arguments they do their
 // work in the current directory; -C DIR works in DIR instead; --help and
-// --version are answered, embsetup also takes --list and --import, and
-// anything else is refused before any file is opened.
+// --version are answered, embsetup also takes --list, --import, --history,
+// --undo and --restore, and anything else is refused before any file is
+// opened.
 #pragma once
 
 #include <array>
@@ -57,12 +58,33 @@ struct ImportRequest {
     std::string file = "-";  // "-": standard input
 };
 
+// embsetup --history [N] [--format=FORMAT] [--prune]
+struct HistoryRequest {
+    std::optional<long long> record;  // the record to show; none: list them all
+    ListFormat format = ListFormat::tsv;
+    bool prune = false;  // prune the history now, instead of showing it
+};
+
+// embsetup --undo N [--dry-run] [--force]
+struct UndoRequest {
+    long long record;
+    bool dry_run = false;
+    bool force = false;  // take back values changed again since, too
+};
+
+// embsetup --restore N [--table TABLE] [--dry-run]
+struct RestoreRequest {
+    long long record;
+    ListTable table = ListTable::world;  // world: every file
+    bool dry_run = false;
+};
+
 // What a program says about itself in its --help text.
 struct ProgramInfo {
     const char* name;      // "embsetup"
     const char* purpose;   // what it does, in two lines
     const char* works_on;  // where it works: the files of the current directory
-    bool lists = false;    // takes --list, --import and their options
+    bool lists = false;    // takes --list, --import, the history's options and theirs
 };
 
 // What the command line asks the program to do.
@@ -73,13 +95,21 @@ struct CommandLine {
     std::optional<ListRequest> list;
     // The program reads this table into the files and ends (embsetup --import).
     std::optional<ImportRequest> import;
+    // The program shows or prunes the history and ends (embsetup --history).
+    std::optional<HistoryRequest> history;
+    // The program takes a record back and ends (embsetup --undo).
+    std::optional<UndoRequest> undo;
+    // The program puts the files back as they were before a record and ends
+    // (embsetup --restore).
+    std::optional<RestoreRequest> restore;
 };
 
 // Looks at the arguments before the program does anything else. No arguments:
 // the result is empty, so the program goes on. --help or --version: the text
 // goes to standard output, which is then closed, and the exit status is 0, or
-// 1 when the text could not be written. --list TABLE or --import TABLE, with
-// their options, in a program that lists: the request. Any other argument, or
+// 1 when the text could not be written. --list TABLE, --import TABLE,
+// --history, --undo N or --restore N, with their options, in a program that
+// lists: the request. Any other argument, or
 // one of these without its value or with another than it takes: one line and
 // a hint on standard error, and the exit status is 2.
 // -C DIR (--directory=DIR), given once or more, changes to each DIR in turn,

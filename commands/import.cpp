@@ -19,16 +19,23 @@
 
 namespace {
 
+// A file that read_record found missing: the one the next start creates.
+bool is_missing(const LoadResult& read) {
+    return read.outcome == LoadOutcome::failed && read.error->error == ENOENT;
+}
+
 // Writes one file's changes through the quit's save; true when it was
 // written. Its save's reports, then its changes and their count go to
 // standard error.
 bool save_changes(const GameFile& file, const LoadResult& read,
-                  const std::vector<const FieldChange*>& changes) {
+                  const std::vector<const FieldChange*>& changes, ChangeRecorder& recorder) {
     FileSession session(file, read);
+    // A file that is not there is created with the values given.
+    if (is_missing(read)) session.mark_deleted(file);
     for (const FieldChange* change : changes)
         std::ranges::copy(change->bytes,
                           value_bytes(file.record, *change->field, change->entry).begin());
-    session.save_pending();
+    session.save_pending(recorder);
     for (const std::string& line : session.report()) report("embsetup", line);
     if (!session.all_written()) return false;
     for (const FieldChange* change : changes) std::fprintf(stderr, "%s\n", change->line.c_str());
@@ -45,12 +52,16 @@ int import_with(const ImportRequest& request,
                 const std::function<std::optional<std::string>()>& read_input) {
     const auto records = std::make_unique<Records>();
     // Read as --list reads them: a file that cannot be read fails the
-    // import when the input gives its table, and none is created.
+    // import when the input gives its table; one that is not there is taken
+    // as the next start would create it, and created with the values given.
     std::map<std::string, LoadResult> reads;
     for (const ListTable member : world_tables) {
         if (request.table != ListTable::world && member != request.table) continue;
         const GameFile file = table_of(member, *records).file;
-        reads.emplace(file.name, read_record(file));
+        const LoadResult read = read_record(file);
+        if (is_missing(read) && is_file_of(file, records->configuration))
+            set_new_configuration_defaults(records->configuration);
+        reads.emplace(file.name, read);
     }
     const std::optional<std::string> input = read_input();
     if (!input) return 1;
@@ -60,7 +71,7 @@ int import_with(const ImportRequest& request,
     bool all_read = true;
     for (const char* name : plan.files) {
         const LoadResult& read = reads.at(name);
-        if (read.outcome != LoadOutcome::failed) continue;
+        if (read.outcome != LoadOutcome::failed || is_missing(read)) continue;
         report("embsetup", read.error->message());
         all_read = false;
     }
@@ -70,7 +81,11 @@ int import_with(const ImportRequest& request,
         return 1;
     }
 
-    // The changes by file, in the order of the quit's save.
+    // The changes by file, in the order of the quit's save, as one change of
+    // the history.
+    ChangeRecorder recorder("embsetup", std::string("import ") +
+                                            name_of(list_tables, request.table) + " from " +
+                                            (request.file == "-" ? "standard input" : request.file));
     int status = 0;
     for (const GameFile& file : save_order(*records)) {
         std::vector<const FieldChange*> of_file;
@@ -81,7 +96,12 @@ int import_with(const ImportRequest& request,
             for (const FieldChange* change : of_file) std::printf("%s\n", change->line.c_str());
             continue;
         }
-        if (!save_changes(file, reads.at(file.name), of_file)) status = 1;
+        if (!save_changes(file, reads.at(file.name), of_file, recorder)) status = 1;
+    }
+    recorder.finish();
+    if (!recorder.problem().empty()) {
+        report("embsetup", not_in_history_line(recorder.problem()));
+        if (status == 0) status = 3;
     }
     return status;
 }

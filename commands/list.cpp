@@ -1,5 +1,6 @@
 #include "commands/list.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -12,10 +13,18 @@
 namespace {
 
 // Reads a table's file; false, with the reason on standard error, when it
-// cannot be read.
-bool read_table(const Table& table) {
+// cannot be read. A file that is not there is the one the next start
+// creates (config.dat with its sample settings, any other of zero bytes),
+// as a line on standard error says.
+bool read_table(const Table& table, Records& records) {
     const LoadResult read = read_record(table.file);
     if (read.outcome != LoadOutcome::failed) return true;
+    if (read.error->error == ENOENT) {
+        if (is_file_of(table.file, records.configuration))
+            set_new_configuration_defaults(records.configuration);
+        report("embsetup", read.error->message() + "; listed as the next start creates it");
+        return true;
+    }
     report("embsetup", read.error->message());
     return false;
 }
@@ -34,7 +43,7 @@ std::optional<std::string> listing_text(const ListRequest& request) {
     bool all_read = true;
     for (const ListTable member : world_tables)
         if (request.table == ListTable::world || member == request.table)
-            all_read = read_table(table_of(member, records)) && all_read;
+            all_read = read_table(table_of(member, records), records) && all_read;
     if (!all_read) return std::nullopt;
     return listing_of(request, records);
 }

@@ -40,24 +40,33 @@ MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std:
     return result;
 }
 
-std::size_t count_changed_fields(std::span<const std::byte> before,
-                                 std::span<const std::byte> after,
-                                 std::span<const FieldArray> fields) {
+std::vector<ValueAt> changed_values(std::span<const std::byte> before,
+                                    std::span<const std::byte> after,
+                                    std::span<const FieldArray> fields) {
     const auto byte_at = [](std::span<const std::byte> bytes, std::size_t at) {
         return at < bytes.size() ? bytes[at] : std::byte{0};
     };
-    std::size_t changed = 0;
+    std::vector<ValueAt> changed;
     for (const FieldArray& array : fields) {
-        for (std::size_t at = array.offset; at < array.end(); at += array.width) {
+        for (std::size_t entry = 0; entry < array.count; ++entry) {
+            const std::size_t at = array.offset + entry * array.width;
             for (std::size_t i = at; i < at + array.width; ++i) {
                 if (byte_at(before, i) != byte_at(after, i)) {
-                    ++changed;
+                    changed.push_back({&array, entry});
                     break;
                 }
             }
         }
     }
     return changed;
+}
+
+std::vector<std::byte> value_or_zeros(std::span<const std::byte> bytes, const ValueAt& value) {
+    std::vector<std::byte> result(value.field->width);
+    const std::size_t at = value.field->offset + value.entry * value.field->width;
+    for (std::size_t i = 0; i < result.size() && at + i < bytes.size(); ++i)
+        result[i] = bytes[at + i];
+    return result;
 }
 
 std::string cut_short_note(std::size_t disk_size) {

@@ -48,8 +48,18 @@ MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std:
 // another program, and wrote the rest from the session's copy.
 std::string cut_short_note(std::size_t disk_size);
 
-// How many fields of the record differ between before and after, bytes past
-// the end of either counting as zero bytes, as a load would leave them.
-std::size_t count_changed_fields(std::span<const std::byte> before,
-                                 std::span<const std::byte> after,
-                                 std::span<const FieldArray> fields);
+// One value of a record: the field and the entry of its array.
+struct ValueAt {
+    const FieldArray* field;
+    std::size_t entry;
+};
+
+// The values of the record that differ between before and after, in the
+// layout's order, bytes past the end of either counting as zero bytes, as a
+// load would leave them.
+std::vector<ValueAt> changed_values(std::span<const std::byte> before,
+                                    std::span<const std::byte> after,
+                                    std::span<const FieldArray> fields);
+
+// A value's width bytes in bytes, those past its end as zero bytes.
+std::vector<std::byte> value_or_zeros(std::span<const std::byte> bytes, const ValueAt& value);

@@ -199,3 +199,15 @@ SaveResult create_record(const GameFile& file) {
     const WriteResult written = create_whole_file(file.name, file.record);
     return result_of(file.name, written);
 }
+
+FileBytes read_file_bytes(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {std::nullopt, errno};
+    struct stat info;
+    std::optional<std::vector<std::byte>> bytes;
+    if (fstat(fd, &info) == 0) bytes = read_current(fd, info, largest_record);
+    const int error = errno;
+    close(fd);
+    if (!bytes) return {std::nullopt, error};
+    return {std::move(bytes), 0};
+}

@@ -88,6 +88,15 @@ SaveResult save_file(const std::string& name, OpenMode mode, const ComposeConten
 SaveResult save_record(const GameFile& file, const std::string& name,
                        bool absent_is_expected = false);
 
+// The whole of a file of any length (a message file, news.dat), as the
+// history keeps it; or the errno why it could not be read (ENOENT: there is
+// no such file).
+struct FileBytes {
+    std::optional<std::vector<std::byte>> bytes;
+    int error = 0;
+};
+FileBytes read_file_bytes(const std::string& name);
+
 // Creates a missing file from its record under its lower-case name, never
 // over an existing one: for a file that the program itself deleted during
 // the run and that must exist again. A create that fails leaves no file.

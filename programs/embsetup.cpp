@@ -5,8 +5,11 @@
 #include <string>
 
 #include "command_line/command_line.h"
+#include "commands/history.h"
 #include "commands/import.h"
 #include "commands/list.h"
+#include "commands/restore.h"
+#include "commands/undo.h"
 #include "console/terminal_console.h"
 #include "setup/program.h"
 
@@ -22,7 +25,9 @@ const ProgramInfo embsetup_info{
     "quit.\n"
     "With --list it only reads those files: it prints one table of them to standard\n"
     "output and ends, creating and writing nothing. With --import it reads a table\n"
-    "in the form --list prints and writes the values that differ into the files.\n",
+    "in the form --list prints and writes the values that differ into the files.\n"
+    "Every change is recorded first in the history of the game directory, which\n"
+    "--history shows, --undo takes back and --restore goes back to.\n",
     true};
 
 }  // namespace
@@ -36,6 +41,12 @@ int main(int argc, char** argv) {
     // Nor does an import, which writes through the quit's save.
     if (command_line.import)
         return close_standard_output("embsetup", run_import(*command_line.import));
+    // The history's commands neither.
+    if (command_line.history)
+        return close_standard_output("embsetup", run_history(*command_line.history));
+    if (command_line.undo) return close_standard_output("embsetup", run_undo(*command_line.undo));
+    if (command_line.restore)
+        return close_standard_output("embsetup", run_restore(*command_line.restore));
     // Asked before any file is opened: without a terminal nothing is loaded,
     // created or saved.
     if (const std::optional<std::string> problem = terminal_problem()) {

@@ -7,6 +7,8 @@
 #include "data/directory_lock.h"
 #include "data/merge.h"
 #include "data/store.h"
+#include "history/history.h"
+#include "tables/value_lines.h"
 
 namespace {
 
@@ -34,6 +36,53 @@ std::string merge_note(const MergeResult& merged, std::size_t disk_size) {
     }
     return note;
 }
+
+// The values that a save changes from current to written, and those that
+// another program changed since the baseline and the save keeps. A value
+// that current does not hold whole was cut off, not changed by anyone.
+std::vector<ValueChange> value_changes(const SessionFile& file,
+                                       std::span<const std::byte> current,
+                                       std::span<const std::byte> written) {
+    const auto held_whole = [&](const ValueAt& value) {
+        return value.field->offset + (value.entry + 1) * value.field->width <= current.size();
+    };
+    const auto change = [&](const ValueAt& value, std::span<const std::byte> old_image,
+                            std::span<const std::byte> new_image, ChangeKind kind) {
+        return ValueChange{file.file.name,
+                           value.entry,
+                           value.field->name,
+                           value_or_zeros(old_image, value),
+                           value_or_zeros(new_image, value),
+                           kind};
+    };
+    std::vector<ValueChange> changes;
+    for (const ValueAt& value : changed_values(current, written, file.file.fields)) {
+        const bool theirs_before =
+            held_whole(value) && value_or_zeros(file.baseline, value) != value_or_zeros(current, value);
+        changes.push_back(change(value, current, written,
+                                 theirs_before ? ChangeKind::overwritten : ChangeKind::written));
+    }
+    for (const ValueAt& value : changed_values(file.baseline, current, file.file.fields))
+        if (held_whole(value) && value_or_zeros(current, value) == value_or_zeros(written, value))
+            changes.push_back(change(value, file.baseline, current, ChangeKind::theirs));
+    return changes;
+}
+
+// The line of a value that the save kept over another program's.
+std::string conflict_line(const ValueChange& change) {
+    return value_name(change.file, change.entry, change.field) + ": kept yours " +
+           shown_value(change.file, change.field, change.new_bytes) + " over " +
+           shown_value(change.file, change.field, change.old_bytes);
+}
+
+// The save's own changes: what it writes, over another program's or not.
+std::size_t written_values(const std::vector<ValueChange>& changes) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        changes, [](const ValueChange& change) { return change.kind != ChangeKind::theirs; }));
+}
+
+// How many conflicts a save's report names before it refers to the history.
+constexpr std::size_t conflicts_named = 3;
 
 }  // namespace
 
@@ -97,7 +146,8 @@ bool FileSession::marked_deleted(const GameFile& file) const {
     });
 }
 
-bool FileSession::save_pending(const std::function<void()>& on_waiting) {
+bool FileSession::save_pending(ChangeRecorder& recorder,
+                               const std::function<void()>& on_waiting) {
     const auto waiting = [](const SessionFile& file) {
         return file.state == SessionFile::State::pending;
     };
@@ -110,20 +160,29 @@ bool FileSession::save_pending(const std::function<void()>& on_waiting) {
         if (lock_timed_out_)
             file.failure.reset();
         else
-            save(file);
+            save(file, recorder);
         if (waiting(file)) all_saved = false;
     }
     return all_saved;
 }
 
-void FileSession::save(SessionFile& file) {
+void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
     MergeResult merged;
     std::vector<std::byte> before;
+    std::vector<ValueChange> changes;
+    bool recorded = false;
     file.created = false;
+    // Recorded in the history before the file is replaced, where it changes.
+    const auto record = [&](std::optional<std::vector<std::byte>> whole_before) {
+        recorded = recorder.add({file.name, std::move(whole_before), digest_of(merged.bytes)},
+                                changes);
+    };
     const auto compose = [&](std::span<const std::byte> current) {
         merged = merge_record(file.baseline, file.file.record, current, file.file.fields,
                               file.baseline_length, file.attempted);
         before.assign(current.begin(), current.end());
+        changes = value_changes(file, current, merged.bytes);
+        if (merged.bytes != before) record(before);
         return merged.bytes;
     };
     SaveResult result = save_file(file.name, file.file.save_mode, compose, file.deleted);
@@ -132,8 +191,11 @@ void FileSession::save(SessionFile& file) {
             file.state = SessionFile::State::absent;
             return;
         }
-        result = create_record(file.file);
         merged = {{file.file.record.begin(), file.file.record.end()}, 0, 0, false};
+        before.clear();
+        changes = value_changes(file, {}, merged.bytes);
+        record(std::nullopt);
+        result = create_record(file.file);
         file.created = true;
     }
 
@@ -155,7 +217,12 @@ void FileSession::save(SessionFile& file) {
     }
     file.state = result.outcome == SaveOutcome::saved ? SessionFile::State::saved
                                                       : SessionFile::State::unconfirmed;
-    file.fields_changed = count_changed_fields(before, merged.bytes, file.file.fields);
+    if (recorded) recorder.applied(file.name);
+    file.record = recorded ? recorder.record() : std::nullopt;
+    file.fields_changed = written_values(changes);
+    file.conflicts.clear();
+    for (const ValueChange& change : changes)
+        if (change.kind == ChangeKind::overwritten) file.conflicts.push_back(conflict_line(change));
     file.grown_from =
         before.size() < file.file.record.size() ? std::optional(before.size()) : std::nullopt;
     file.note = merge_note(merged, before.size());
@@ -186,12 +253,21 @@ std::vector<std::string> FileSession::report() const {
                 if (file.grown_from && !file.created)
                     line += ", grown from " + std::to_string(*file.grown_from) + " to " +
                             std::to_string(file.file.record.size()) + " bytes";
+                if (file.record) line += "; history " + std::to_string(*file.record);
                 line += ")";
                 if (!file.note.empty()) line += "; " + file.note;
                 // Not confirmed: why, after the file's name.
                 if (file.failure)
                     line += "; " + file.failure->message().substr(file.name.size() + 2);
                 lines.push_back(line);
+                for (std::size_t i = 0; i < file.conflicts.size() && i < conflicts_named; ++i)
+                    lines.push_back(file.conflicts[i]);
+                if (file.conflicts.size() > conflicts_named) {
+                    std::string more =
+                        "and " + std::to_string(file.conflicts.size() - conflicts_named) + " more";
+                    if (file.record) more += ": embsetup --history " + std::to_string(*file.record);
+                    lines.push_back(more);
+                }
                 break;
             }
             case SessionFile::State::unchanged:

@@ -10,6 +10,7 @@
 
 #include "data/records.h"
 #include "data/store.h"
+#include "history/change_recorder.h"
 
 // One game file over the run.
 struct SessionFile {
@@ -36,6 +37,10 @@ struct SessionFile {
     bool left_as_it_was = false;            // that failure left the file as it was
     std::string note;                       // what its last save found another program had done
     std::size_t fields_changed = 0;         // of the file, by the save
+    // The values where its last save kept the operator's over another
+    // program's change: "players 0 player_att: kept yours 30 over 34".
+    std::vector<std::string> conflicts;
+    std::optional<std::int64_t> record;  // the history's record of its last save
     std::optional<std::size_t> grown_from;  // its size before a save that grew it
     bool created = false;                   // made anew by the save, after its deletion
     // Deleted during the run (by the reset): all that its record holds from
@@ -65,6 +70,10 @@ class FileSession {
     // absent unless its record holds anything now.
     void mark_deleted(const GameFile& file);
     bool marked_deleted(const GameFile& file) const;
+    // A change of the run (the reset's deletions) that the history could
+    // not record, and why; the reasons, for the report at the end.
+    void not_in_history(const std::string& problem) { history_problems_.push_back(problem); }
+    const std::vector<std::string>& history_problems() const { return history_problems_; }
 
     // Saves every file not saved yet, but those never read, holding the
     // game directory's lock against our other tools. Each file is read
@@ -74,11 +83,15 @@ class FileSession {
     // bytes on disk are already those is not written. A file that fails is
     // tried again by the next call. True when no file failed. on_waiting
     // is called when another of our tools holds the lock, before the wait.
-    bool save_pending(const std::function<void()>& on_waiting = {});
+    // Each file is recorded in the history by recorder before it is
+    // replaced.
+    bool save_pending(ChangeRecorder& recorder, const std::function<void()>& on_waiting = {});
     // One line per file that was saved, failed, or was never read, in the
-    // order of saving: "monsters.dat: saved (3 fields changed)", with what
-    // the merge found; "config.dat: not saved: Permission denied". A last round that
-    // gave up waiting for the lock is one line of its own, first.
+    // order of saving: "monsters.dat: saved (3 fields changed; history 41)",
+    // with what the merge found and a line for each of the first values it
+    // kept over another program's; "config.dat: not saved: Permission
+    // denied". A last round that gave up waiting for the lock is one line of
+    // its own, first.
     std::vector<std::string> report() const;
     // Whether every file was written and confirmed: none failed, none was
     // left unread.
@@ -86,9 +99,10 @@ class FileSession {
 
   private:
     SessionFile* find(const char* name);
-    void save(SessionFile& file);
+    void save(SessionFile& file, ChangeRecorder& recorder);
 
     std::vector<std::string> load_problems_;
     std::vector<SessionFile> files_;  // in the order of saving
     bool lock_timed_out_ = false;     // the last round gave up waiting for the lock
+    std::vector<std::string> history_problems_;
 };

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,11 +151,18 @@ RunReport run_embsetup(Console& console, Records& records) {
         } catch (const ConsoleClosed&) {
         }
     };
-    bool all_saved = files.save_pending(closed_signal ? std::function<void()>{} : say_waiting);
+    // Each round is one change of the history.
+    auto recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
+    bool all_saved =
+        files.save_pending(*recorder, closed_signal ? std::function<void()>{} : say_waiting);
+    recorder->finish();
     if (!closed_signal) {
         try {
-            while (!all_saved && ask_to_try_again(console, files.report()))
-                all_saved = files.save_pending(say_waiting);
+            while (!all_saved && ask_to_try_again(console, files.report())) {
+                recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
+                all_saved = files.save_pending(*recorder, say_waiting);
+                recorder->finish();
+            }
         } catch (const ConsoleClosed& closed) {
             closed_signal = closed.signal;
         }
@@ -162,11 +170,16 @@ RunReport run_embsetup(Console& console, Records& records) {
 
     const std::vector<std::string> reports = files.report();
     report.messages.insert(report.messages.end(), reports.begin(), reports.end());
+    std::vector<std::string> history_problems = files.history_problems();
+    if (!recorder->problem().empty()) history_problems.push_back(recorder->problem());
+    for (const std::string& problem : history_problems)
+        report.messages.push_back(not_in_history_line(problem));
+    const bool recorded = history_problems.empty();
     const bool all_written = files.all_written();
     if (closed_signal)
         report.messages.push_back(
             closed_by(*closed_signal) +
             (all_written ? "all files saved" : "not every file could be saved"));
-    report.exit_status = all_written ? 0 : 1;
+    report.exit_status = !all_written ? 1 : recorded ? 0 : 3;
     return report;
 }

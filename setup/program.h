@@ -8,7 +8,9 @@
 #include "data/records.h"
 
 struct RunReport {
-    int exit_status;                    // 0 when every file that had to be saved was saved, else 1
+    // 0 when every file that had to be saved was saved, else 1; 3 when they
+    // were, but the change is not in the history.
+    int exit_status;
     std::vector<std::string> messages;  // lines for standard error, once the screen is gone
 };
 

@@ -1,16 +1,12 @@
 #include "setup/reset.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "data/file_names.h"
+#include "session/file_deletion.h"
 
 namespace {
 
@@ -72,24 +68,11 @@ class FailureRows {
     std::vector<std::string> lines_;
 };
 
-// Deletes a game file under the name the store would open it by. A file
-// that is not there afterwards is passed over in silence, whatever the
-// error (a read-only file system says so before it looks for the file); one
-// that stays is named with the reason. unlink, not remove: a directory of
-// that name is never taken for the game's file.
-// Returns whether the file is gone.
-bool delete_game_file(FailureRows& failures, const char* lower_name) {
-    const std::optional<std::string> name = resolve_game_file(lower_name);
-    if (!name) {
-        failures.add(std::string("Could not delete ") + lower_name + ": " + ambiguous_name_reason);
-        return false;
-    }
-    if (unlink(name->c_str()) == 0) return true;
-    const int error = errno;
-    struct stat entry;
-    if (lstat(name->c_str(), &entry) != 0 && errno == ENOENT) return true;
-    failures.add("Could not delete " + *name + ": " + std::strerror(error));
-    return false;
+// Deletes a game file as a part of the reset's change; true when it is gone.
+bool delete_game_file(FileDeletion& deletion, FailureRows& failures, const char* lower_name) {
+    const std::optional<std::string> kept = deletion.remove(lower_name);
+    if (kept) failures.add(*kept);
+    return !kept;
 }
 
 }  // namespace
@@ -109,19 +92,23 @@ void reset_player_base(Console& console, Records& records, FileSession& files) {
     if (!confirmed(console)) return;
 
     FailureRows failures(console);
+    ChangeRecorder recorder("embsetup", "reset");
+    FileDeletion deletion(recorder);
     for (int slot = 0; slot < player_slots; ++slot) {
         records.userbase.player[slot][0] = '\0';
         const std::string message_file = "message." + std::to_string(slot);
-        delete_game_file(failures, message_file.c_str());
+        delete_game_file(deletion, failures, message_file.c_str());
     }
 
     // The conversation goes with the player base. Emptied in memory as the
     // next start would create it, so the editor shows what the game will
     // have; the quit recreates converse.dat only for lines typed after this.
     records.converse = Converse{};
-    if (delete_game_file(failures, "converse.dat"))
+    if (delete_game_file(deletion, failures, "converse.dat"))
         files.mark_deleted(converse_file(records.converse));
-    delete_game_file(failures, "news.dat");
+    delete_game_file(deletion, failures, "news.dat");
+    recorder.finish();
+    if (!recorder.problem().empty()) files.not_in_history(recorder.problem());
 
     console.printf("\nDone...\nPress a key...");
     console.getch();

@@ -11,33 +11,9 @@
 #include "data/text_field.h"
 #include "tables/import_input.h"
 #include "tables/json_rows.h"
+#include "tables/value_lines.h"
 
 namespace {
-
-// A value that the import writes: the field of an entry, its new bytes, and
-// the value as --list shows it before and after.
-struct Change {
-    const Table* table;
-    std::size_t entry;
-    const FieldArray* field;
-    std::vector<std::byte> bytes;
-    Json before;
-    Json after;
-};
-
-std::string change_line(const Change& change) {
-    const Table& table = *change.table;
-    std::string line = table.name;
-    // A field of one value belongs to the whole file, not to a row; a
-    // monster is "3/2", its level and its number.
-    if (change.field->count > 1) {
-        const std::vector<std::size_t> numbers = key_numbers(table, change.entry);
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            line += (i == 0 ? " " : "/") + std::to_string(numbers[i]);
-    }
-    return line + " " + change.field->name + ": " + change.before.dump() + " -> " +
-           change.after.dump();
-}
 
 // Whether a cell is what --list prints for its field now: no change then.
 bool as_listed(const Json& given, const Json& listed, bool tsv) {
@@ -79,7 +55,7 @@ std::optional<std::string> put_text(const FieldArray& field, const Json& given,
 
 // Every cell that differs from the listing, checked: the changes, or the
 // problems.
-void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
+void check_cells(const ParsedInput& parsed, std::vector<FieldChange>& changes,
                  std::vector<InputProblem>& problems) {
     // A field of one value given on several rows: the bytes the first
     // stores, and where it is, so that 5 and 05 are the same value.
@@ -116,10 +92,9 @@ void check_cells(const ParsedInput& parsed, std::vector<Change>& changes,
                     }
                 }
                 if (std::ranges::equal(bytes, now)) continue;
-                const FieldArray alone{0, field.width, 1, field.kind, field.name};
-                Json after = cell(bytes, alone, 0);
+                std::string line = change_line(table.file.name, row.entry, field.name, now, bytes);
                 changes.push_back(
-                    {&table, row.entry, &field, std::move(bytes), listed, std::move(after)});
+                    {table.file.name, row.entry, &field, std::move(bytes), std::move(line)});
             }
         }
     }

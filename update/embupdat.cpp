@@ -11,6 +11,8 @@
 #include "data/directory_lock.h"
 #include "data/merge.h"
 #include "data/store.h"
+#include "history/change_recorder.h"
+#include "history/history.h"
 #include "update/update_pass.h"
 
 namespace {
@@ -54,6 +56,16 @@ std::vector<std::byte> updated(std::span<const std::byte> current, const GameFil
     return std::move(merged.bytes);
 }
 
+// The values that the update changes, as the history records them.
+std::vector<ValueChange> value_changes(const GameFile& file, std::span<const std::byte> current,
+                                       std::span<const std::byte> content) {
+    std::vector<ValueChange> changes;
+    for (const ValueAt& value : changed_values(current, content, file.fields))
+        changes.push_back({file.name, value.entry, value.field->name, value_or_zeros(current, value),
+                           value_or_zeros(content, value)});
+    return changes;
+}
+
 int update_users() {
     static Userbase userbase{};
     const GameFile file = users_file(userbase);
@@ -75,19 +87,31 @@ int update_users() {
     }
     // The pass runs on what the file holds at the save, which the game on
     // another node may have written since the load.
+    // Recorded in the history before the file is replaced.
     std::string note;
+    ChangeRecorder recorder("embupdat", "update");
+    bool recorded = false;
     const SaveResult saved = save_file(loaded.name, file.save_mode, [&](auto current) {
         note.clear();
-        return updated(current, file, loaded.length, note);
+        std::vector<std::byte> content = updated(current, file, loaded.length, note);
+        if (!std::ranges::equal(content, current))
+            recorded = recorder.add({loaded.name, std::vector(current.begin(), current.end()),
+                                     digest_of(content)},
+                                    value_changes(file, current, content));
+        return content;
     });
+    if (recorded && !saved.error) recorder.applied(loaded.name);
+    recorder.finish();
     if (saved.error) {
         report_after_progress(saved.error->message());
         return 1;
     }
     std::printf("\nUpdate is finished!\n");
-    if (!note.empty()) {
-        std::fflush(stdout);
-        report("embupdat", loaded.name + ": " + note);
+    std::fflush(stdout);
+    if (!note.empty()) report("embupdat", loaded.name + ": " + note);
+    if (!recorder.problem().empty()) {
+        report("embupdat", not_in_history_line(recorder.problem()));
+        return 3;
     }
     return 0;
 }

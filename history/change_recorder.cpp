@@ -1,0 +1,43 @@
+#include "history/change_recorder.h"
+
+#include <utility>
+
+ChangeRecorder::ChangeRecorder(std::string program, std::string action)
+    : program_(std::move(program)), action_(std::move(action)) {}
+
+ChangeRecorder::~ChangeRecorder() = default;
+
+bool ChangeRecorder::add(const FileChange& file, const std::vector<ValueChange>& changes) {
+    if (!problem_.empty()) return false;
+    try {
+        if (!history_) history_ = History::open();
+        if (!record_) record_ = history_->begin(program_, action_);
+        history_->add_file(*record_, file, changes);
+        return true;
+    } catch (const HistoryError& error) {
+        problem_ = error.what();
+        return false;
+    }
+}
+
+void ChangeRecorder::applied(const std::string& name) {
+    if (!problem_.empty() || !record_) return;
+    try {
+        history_->mark_applied(*record_, name);
+    } catch (const HistoryError& error) {
+        problem_ = error.what();
+    }
+}
+
+void ChangeRecorder::finish() {
+    if (!problem_.empty() || !record_) return;
+    try {
+        history_->prune(prune_limits());
+    } catch (const HistoryError&) {
+        // The change is recorded whole; the next change prunes again.
+    }
+}
+
+std::string not_in_history_line(const std::string& problem) {
+    return "this change is not in the history: " + problem;
+}
