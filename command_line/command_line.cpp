@@ -25,8 +25,7 @@ void print_help(const ProgramInfo& program) {
         std::printf("  or:  %s [-C DIR] --history [N] [--format=FORMAT] | --history --prune\n",
                     program.name);
         std::printf("  or:  %s [-C DIR] --undo N [--dry-run] [--force]\n", program.name);
-        std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n",
-                    program.name);
+        std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n", program.name);
     }
     std::fputs(program.purpose, stdout);
     std::fputs(program.works_on, stdout);
@@ -63,10 +62,17 @@ void print_help(const ProgramInfo& program) {
         "  --version            show the version and exit\n");
 }
 
+// A command line that ends the program at once with status.
+CommandLine ending_with(int status) {
+    CommandLine result;
+    result.exit_status = status;
+    return result;
+}
+
 CommandLine usage_error(const ProgramInfo& program, const std::string& message) {
     report(program.name, message);
     std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
-    return {2};
+    return ending_with(2);
 }
 
 // The value of an option that takes one, given as "--list players" or as
@@ -133,9 +139,8 @@ std::optional<std::string> take_choice(const char* option, const char* what,
 // Takes the record number of --history, --undo or --restore into record;
 // the message of a usage error when it is missing, not a number, or given
 // a second time. --history takes none where no number follows it.
-std::optional<std::string> take_record(const char* option, const OptionValue& given,
-                                       bool optional, bool& seen,
-                                       std::optional<long long>& record) {
+std::optional<std::string> take_record(const char* option, const OptionValue& given, bool optional,
+                                       bool& seen, std::optional<long long>& record) {
     if (seen) return std::string("option '") + option + "' is given twice";
     seen = true;
     if (!given.value) {
@@ -150,8 +155,7 @@ std::optional<std::string> take_record(const char* option, const OptionValue& gi
         if (fits) number = number * 10 + (*c - '0');
     }
     if (!fits || number == 0)
-        return std::string("option '") + option + "' needs a record number, not '" + digits +
-               "'";
+        return std::string("option '") + option + "' needs a record number, not '" + digits + "'";
     record = number;
     return std::nullopt;
 }
@@ -235,7 +239,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             print_help(program);
         else
             std::printf("%s %s\n", program.name, EMBRITH_VERSION);
-        return {close_standard_output(program.name, 0)};
+        return ending_with(close_standard_output(program.name, 0));
     }
     // One thing to do at a time.
     const std::pair<bool, const char*> actions[] = {{list.has_value(), "--list"},
@@ -247,8 +251,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     for (const auto& [given_action, name] : actions) {
         if (!given_action) continue;
         if (first_action)
-            return usage_error(program, std::string("options '") + first_action + "' and '" +
-                                            name + "' cannot be given together");
+            return usage_error(program, std::string("options '") + first_action + "' and '" + name +
+                                            "' cannot be given together");
         first_action = name;
     }
     if (format && !list && !import && !history)
@@ -257,12 +261,12 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         return usage_error(program, "option '--dry-run' needs '--import', '--undo' or '--restore'");
     if (prune && !history) return usage_error(program, "option '--prune' needs '--history'");
     if (history && record && format)
-        return usage_error(program, "option '--format' lists the records; it takes no record number");
+        return usage_error(program,
+                           "option '--format' lists the records; it takes no record number");
     if (prune && (record || format))
         return usage_error(program, "option '--prune' takes no record number and no format");
     if (force && !undo) return usage_error(program, "option '--force' needs '--undo'");
-    if (table_option && !restore)
-        return usage_error(program, "option '--table' needs '--restore'");
+    if (table_option && !restore) return usage_error(program, "option '--table' needs '--restore'");
     if (files.size() > 1)
         return usage_error(program, std::string("unrecognized argument '") + files[1] + "'");
     // The world is one JSON object: it has no tab-separated form.
@@ -273,7 +277,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
                                "the world has no tsv form; it is read and written as json");
         format = ListFormat::json;
     }
-    if (!change_directories(program, directories)) return {2};
+    if (!change_directories(program, directories)) return ending_with(2);
     CommandLine result;
     if (list) result.list = ListRequest{*list, format.value_or(ListFormat::tsv)};
     if (import)

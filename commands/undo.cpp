@@ -18,6 +18,7 @@
 #include "history/change_recorder.h"
 #include "history/history.h"
 #include "session/file_session.h"
+#include "tables/table.h"
 #include "tables/value_lines.h"
 
 namespace {
@@ -42,8 +43,7 @@ FileUndo undo_values(const GameFile& file, const std::vector<const ValueChange*>
     FileUndo undo;
     for (const ValueChange* change : changes) {
         const FieldArray* field = field_named(file, change->field);
-        if (!field || change->entry >= field->count ||
-            change->old_bytes.size() != field->width)
+        if (!field || change->entry >= field->count || change->old_bytes.size() != field->width)
             continue;
         const std::span<std::byte> now = value_bytes(file.record, *field, change->entry);
         if (std::ranges::equal(now, change->old_bytes)) continue;
@@ -140,8 +140,7 @@ int run_undo(const UndoRequest& request) {
             for (const ValueChange& change : record->changes)
                 if (change.kind != ChangeKind::theirs && change.file == file.name)
                     changes.push_back(&change);
-            if (!changes.empty() && !undo_file(file, changes, request, recorder))
-                all_done = false;
+            if (!changes.empty() && !undo_file(file, changes, request, recorder)) all_done = false;
         }
         {
             const DirectoryLock lock(LockMode::exclusive);

@@ -1,11 +1,11 @@
 #include "setup/reset.h"
 
-
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/change_recorder.h"
 #include "session/file_deletion.h"
 
 namespace {

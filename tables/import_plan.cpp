@@ -104,16 +104,11 @@ void check_cells(const ParsedInput& parsed, std::vector<FieldChange>& changes,
 
 ImportPlan plan_import(const ImportRequest& request, std::string_view input, Records& records) {
     ParsedInput parsed = parse_import(request, input, records);
-    std::vector<Change> changes;
-    check_cells(parsed, changes, parsed.problems);
-    std::ranges::stable_sort(parsed.problems, {}, &InputProblem::order);
-
     ImportPlan plan;
+    check_cells(parsed, plan.changes, parsed.problems);
+    std::ranges::stable_sort(parsed.problems, {}, &InputProblem::order);
     for (const TableInput& given : parsed.tables) plan.files.push_back(given.table.file.name);
     for (InputProblem& problem : parsed.problems)
         plan.problems.push_back(std::move(problem.message));
-    for (Change& change : changes)
-        plan.changes.push_back({change.table->file.name, change.entry, change.field,
-                                std::move(change.bytes), change_line(change)});
     return plan;
 }
