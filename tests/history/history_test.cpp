@@ -224,6 +224,22 @@ TEST_F(HistoryTest, IsAppliedOnceEachOfItsFilesIsMarked) {
               "no such file");
 }
 
+TEST_F(HistoryTest, AddsNothingOfAFileThatFailsAndStaysUsable) {
+    auto history = History::open();
+    const ByteVector users = mostly_zero_users();
+    EXPECT_EQ(history_error([&] {
+                  history->add_file(7, {"users.dat", users, "x"}, {});
+              }),
+              "history embrith-history.sqlite: add users.dat to record 7: FOREIGN KEY constraint "
+              "failed");
+    EXPECT_EQ(Sql().integer("SELECT count(*) FROM contents"), 0) << "the bytes are rolled back";
+
+    // No transaction was left open: the next one begins and commits.
+    const std::int64_t number = history->begin("embsetup", "save");
+    history->add_file(number, {"users.dat", users, "x"}, {});
+    EXPECT_EQ(History::open_existing()->record(number)->files.size(), 1u);
+}
+
 TEST_F(HistoryTest, KeepsIdenticalBytesOnceAndCompressed) {
     const ByteVector users = mostly_zero_users();
     {
