@@ -3,7 +3,7 @@
 # bash loads them: by bash-completion's loader, at the first completion of
 # the command, from the folder where it looks (the installed completions,
 # or COMPLETIONS_DIR alone). The tables that --list completes are those that
-# embsetup itself names.
+# embsetup itself names, which --table of --restore completes too.
 # Usage: check_completion.sh [EMBSETUP COMPLETIONS_DIR]
 set -euo pipefail
 loader=/usr/share/bash-completion/bash_completion
@@ -37,8 +37,12 @@ cases=(
   "embsetup --import w|weapons world"
   "embsetup --format |json tsv"
   "embsetup --format=j|json"
-  "embsetup --list bar --|$(sorted --directory= --dry-run --format= --help --import --list --version)"
-  "embsetup --h|--help"
+  "embsetup --list bar --|$(sorted --directory= --dry-run --format= --force --help --history --import --list --prune --restore --table --undo --version)"
+  "embsetup --h|--help --history"
+  "embsetup --history --p|--prune"
+  "embsetup --undo 12 --f|--force --format="
+  "embsetup --restore 12 --table |$(sorted $tables)"
+  "embsetup --restore 12 --table=c|classes"
   "embsetup -C |game"
   "embsetup --directory=g|game"
   "embsetup --import bar |game notes.txt"
