@@ -2,7 +2,9 @@
 // embsetup on a pseudo-terminal of 80x25 (TERM=xterm-256color) and counts the
 // bytes of every redraw against a clear-and-print-everything redraw, times
 // its start-up and takes its peak memory against a minimal ncurses menu, and
-// times embupdat against a minimal C pass, counting its calls on users.dat.
+// times embupdat against a minimal C pass, counting its calls on users.dat;
+// grows the history through a year of real runs and takes its size, and
+// times a save with the history against one without it.
 // Prints each figure with its target; exits 1 when a target fails, 2 when a
 // program could not be measured.
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "bench/file_calls.h"
 #include "bench/full_redraw.h"
 #include "bench/game_files.h"
+#include "bench/history_figures.h"
 #include "bench/pty_session.h"
 #include "bench/run_program.h"
 #include "tests/support/scratch_directory.h"
@@ -31,6 +34,8 @@ constexpr TerminalSize terminal{80, 25};
 constexpr double time_factor = 1.5;
 constexpr double memory_factor = 1.5;
 constexpr std::size_t one_cell_step_bytes = 32;
+constexpr double history_megabytes = 50;
+constexpr double history_save_factor = 2.0;
 
 const fs::path embsetup = fs::path(EMBRITH_BUILD_DIR) / "embsetup";
 const fs::path embupdat = fs::path(EMBRITH_BUILD_DIR) / "embupdat";
@@ -275,6 +280,38 @@ void measure_update(int runs) {
                 calls->bytes_written, verdict(calls->writes == 1));
 }
 
+// The history's database after a year of play, against its limit.
+void measure_history_size() {
+    const YearOfHistory year = simulate_year_of_history(embsetup, embupdat);
+    const double megabytes = static_cast<double>(year.database_bytes) / 1e6;
+    std::printf(
+        "\nThe history after a year: %d days of one embupdat and %d saves (embsetup --import\n"
+        "of a few values of weapons.dat, monsters.dat or users.dat) each, real runs, the\n"
+        "game changing users.dat between them; a day's records moved back a day each night\n"
+        "and pruned with the default limits (older than 120 days, never the newest 100):\n",
+        year.days, year.saves_a_day);
+    std::printf(
+        "  database %8.2f MB   (largest %.2f MB; %lld records, %lld files' bytes kept)"
+        "   target < %.0f MB   holds %s\n",
+        megabytes, static_cast<double>(year.largest_bytes) / 1e6,
+        static_cast<long long>(year.records), static_cast<long long>(year.stored_files),
+        history_megabytes, verdict(megabytes < history_megabytes));
+    std::printf("  the year's %d runs took %.1f s\n", year.runs, year.seconds);
+}
+
+// A save with the history against the same save without it, on one disk.
+void measure_history_save(int runs) {
+    const SaveCost cost = measure_save_cost(embsetup, EMBRITH_BENCH_DIR, runs);
+    std::printf("\nembsetup --import weapons of one value, wall time, median of %d runs, on %s:\n",
+                runs, cost.disk.c_str());
+    const double ratio = cost.with_history_ms / cost.without_history_ms;
+    std::printf(
+        "  with the history %8.2f ms   without %8.2f ms   ratio %4.2f   target <= %.1f"
+        "   holds %s\n",
+        cost.with_history_ms, cost.without_history_ms, ratio, history_save_factor,
+        verdict(ratio <= history_save_factor));
+}
+
 int usage() {
     std::fprintf(stderr, "usage: embrith_bench [--runs N]\n");
     return 2;
@@ -302,6 +339,8 @@ int main(int argc, char** argv) {
         measure_redraws();
         measure_start_up(runs);
         measure_update(runs);
+        measure_history_size();
+        measure_history_save(runs);
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "embrith_bench: %s\n", error.what());

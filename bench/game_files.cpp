@@ -68,3 +68,24 @@ void fill_player_base(Userbase& userbase) {
         userbase.player_basedef[s] = static_cast<int16_t>(s % 40);
     }
 }
+
+void fill_weapons_and_monsters(Records& records) {
+    Weapon& weapon = records.weapon;
+    for (int w = 0; w < weapon_entries; ++w) {
+        set_field_text(weapon.name[w], "Weapon of rank " + std::to_string(w));
+        weapon.str[w] = static_cast<int16_t>(5 + 3 * w);
+        weapon.price[w] = 100u * static_cast<uint32_t>(w * w + 1);
+    }
+    Monsters& monsters = records.monsters;
+    for (int level = 0; level < monster_levels; ++level) {
+        for (int m = 0; m < monsters_per_level; ++m) {
+            const int rank = monsters_per_level * level + m;
+            set_field_text(monsters.name[level][m], "Monster " + std::to_string(rank));
+            monsters.hp[level][m] = static_cast<int16_t>(10 + 7 * rank);
+            monsters.att[level][m] = static_cast<int16_t>(3 + 2 * rank);
+            monsters.exp[level][m] = 40u * static_cast<uint32_t>(rank + 1);
+            monsters.gold[level][m] = 25u * static_cast<uint32_t>(rank + 1);
+            monsters.def[level][m] = static_cast<int16_t>(2 + rank);
+        }
+    }
+}

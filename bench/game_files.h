@@ -18,3 +18,7 @@ void put_nine_field_player(Userbase& userbase);
 // A player base of 250 players, every field of every slot in use, with
 // strength amounts for the update to fold in.
 void fill_player_base(Userbase& userbase);
+
+// Twenty weapons and 150 monsters, every one named and with values in
+// every field, as a world in play has them.
+void fill_weapons_and_monsters(Records& records);
