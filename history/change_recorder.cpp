@@ -11,8 +11,10 @@ bool ChangeRecorder::add(const FileChange& file, const std::vector<ValueChange>&
     if (!problem_.empty()) return false;
     try {
         if (!history_) history_ = History::open();
-        if (!record_) record_ = history_->begin(program_, action_);
-        history_->add_file(*record_, file, changes);
+        if (record_)
+            history_->add_file(*record_, file, changes);
+        else
+            record_ = history_->begin_with_file(program_, action_, file, changes);
         return true;
     } catch (const HistoryError& error) {
         problem_ = error.what();

@@ -245,8 +245,11 @@ std::unique_ptr<History> History::open_existing() {
     return std::unique_ptr<History>(new History(std::move(database)));
 }
 
-std::int64_t History::begin(const std::string& program, const std::string& action) {
-    Connection& connection = database_->connection;
+namespace {
+
+// A new record's row, by the user running this process now; its number.
+std::int64_t insert_record(Connection& connection, const std::string& program,
+                           const std::string& action) {
     Statement insert(connection,
                      "INSERT INTO records(time, user, sudo_user, program, action)"
                      " VALUES(?, ?, ?, ?, ?)",
@@ -260,11 +263,10 @@ std::int64_t History::begin(const std::string& program, const std::string& actio
     return connection.last_insert_rowid();
 }
 
-void History::add_file(std::int64_t record, const FileChange& file,
-                       const std::vector<ValueChange>& changes) {
-    Connection& connection = database_->connection;
-    const std::string doing = "add " + file.name + " to " + in_record(record);
-    Transaction transaction(connection, Transaction::Kind::write, doing);
+// A file's rows in a record, its bytes before stored once, inside the
+// caller's transaction.
+void insert_file(Connection& connection, std::int64_t record, const FileChange& file,
+                 const std::vector<ValueChange>& changes, const std::string& doing) {
     std::optional<std::string> before_digest;
     if (file.before) {
         const std::span<const std::byte> bytes(*file.before);
@@ -309,6 +311,32 @@ void History::add_file(std::int64_t record, const FileChange& file,
             .bind(8, std::string(kind_name(change.kind)))
             .run();
     }
+}
+
+}  // namespace
+
+std::int64_t History::begin(const std::string& program, const std::string& action) {
+    return insert_record(database_->connection, program, action);
+}
+
+std::int64_t History::begin_with_file(const std::string& program, const std::string& action,
+                                      const FileChange& file,
+                                      const std::vector<ValueChange>& changes) {
+    Connection& connection = database_->connection;
+    Transaction transaction(connection, Transaction::Kind::write, "begin a record");
+    const std::int64_t record = insert_record(connection, program, action);
+    insert_file(connection, record, file, changes,
+                "add " + file.name + " to " + in_record(record));
+    transaction.commit();
+    return record;
+}
+
+void History::add_file(std::int64_t record, const FileChange& file,
+                       const std::vector<ValueChange>& changes) {
+    Connection& connection = database_->connection;
+    const std::string doing = "add " + file.name + " to " + in_record(record);
+    Transaction transaction(connection, Transaction::Kind::write, doing);
+    insert_file(connection, record, file, changes, doing);
     transaction.commit();
 }
 

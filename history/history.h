@@ -108,6 +108,9 @@ class History {
     // A new record, made by program for action, by the user running this
     // process now; committed, and its number returned.
     std::int64_t begin(const std::string& program, const std::string& action);
+    // The same with its first file, in one commit.
+    std::int64_t begin_with_file(const std::string& program, const std::string& action,
+                                 const FileChange& file, const std::vector<ValueChange>& changes);
     // Adds a file and its value changes to a record, and commits them to
     // the disk before it returns: the file may be replaced from then on.
     void add_file(std::int64_t record, const FileChange& file,
