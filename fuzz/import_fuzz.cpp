@@ -8,7 +8,8 @@
 //   byte 1  the files: all zero bytes when 0, else byte i of each file is
 //           i * 37 + byte 1 (texts with control bytes, no terminators)
 //
-// An import that fails must leave every file as it was. One that succeeds
+// An import that fails must leave every file as it was, and one that saves
+// must have its change in the history (status 3 is never right here). One that succeeds
 // must give files whose listing, read back by the import in either format,
 // changes no byte; and the same document imported again must change no
 // byte either (every value it gave now lists as given, or as what the
@@ -76,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const std::array<std::string, 7> before = files_now();
 
-    if (quiet_import(request, document) != 0) {
+    const int status = quiet_import(request, document);
+    // 3 is a change saved without its record: the history of the scratch
+    // directory is always written, so that is a fault too.
+    check(status != 3);
+    if (status != 0) {
         check(files_now() == before);
         return 0;
     }

@@ -56,8 +56,9 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
     EXPECT_EQ(tmux.error_output(),
-              "embsetup: users.dat: saved (1 field changed); changed by another program while "
-              "open; merged, keeping your edits (1 of its changes overwritten)\n");
+              "embsetup: users.dat: saved (1 field changed; history 1); changed by another "
+              "program while open; merged, keeping your edits (1 of its changes overwritten)\n"
+              "embsetup: players 0 player_hands: kept yours 777 over 5\n");
     Bytes expected = written;
     put(expected, u32_at(users_at::player_hands, 777));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
@@ -73,7 +74,7 @@ TEST(ConcurrentEdit, WithoutAnotherWriterTheFileIsTheSessionsImage) {
     tmux.send_text("Q");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed)\n");
+    EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed; history 1)\n");
     Bytes expected = before;
     put(expected, u32_at(users_at::player_hands, 777));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
@@ -147,11 +148,14 @@ TEST(ConcurrentEdit, ARetryMergesTheOperatorsEditsOntoTheFileAsItIsThen) {
     Records records;
     const RunReport report = run_embsetup(console, records);
 
+    // The full disk failed the first round's record as well, which left
+    // nothing in the history: the retry's record is the first.
     EXPECT_TRUE(question_seen);
     EXPECT_EQ(report.exit_status, 0);
     EXPECT_EQ(report.messages,
-              std::vector<std::string>{"users.dat: saved (1 field changed); changed by another "
-                                       "program while open; merged, keeping your edits"});
+              std::vector<std::string>{"users.dat: saved (1 field changed; history 1); changed "
+                                       "by another program while open; merged, keeping your "
+                                       "edits"});
     Bytes expected = before;
     put(expected, u32_at(users_at::player_hands, 555));
     put(expected, u32_at(users_at::player_hands + 4, 888));
@@ -177,10 +181,11 @@ TEST(ConcurrentEdit, AFileEmptiedMeanwhileKeepsTheSessionsBytesAndSaysSo) {
 
     EXPECT_EQ(report.exit_status, 0);
     // Against the empty file: Bob's name and the gold.
-    EXPECT_EQ(report.messages,
-              std::vector<std::string>{"users.dat: saved (2 fields changed, grown from 0 to 36002 "
-                                       "bytes); cut short to 0 bytes by another program while "
-                                       "open; the rest was saved from memory"});
+    EXPECT_EQ(
+        report.messages,
+        std::vector<std::string>{"users.dat: saved (2 fields changed, grown from 0 to 36002 "
+                                 "bytes; history 1); cut short to 0 bytes by another program while "
+                                 "open; the rest was saved from memory"});
     put(users, u32_at(users_at::player_hands, 555));
     EXPECT_EQ(read_file(dir / "users.dat"), users);
 }
@@ -208,7 +213,7 @@ TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err,
               "embsetup: users.dat: not saved: cannot read it again: Input/output error\n"
-              "embsetup: config.dat: saved (1 field changed)\n"
+              "embsetup: config.dat: saved (1 field changed; history 1)\n"
               "embsetup: terminal closed, not every file could be saved\n");
     EXPECT_EQ(read_file(dir / "users.dat"), users);
     EXPECT_EQ(get_i16(read_file(dir / "config.dat"), config_at::ftsday), 20);
@@ -239,29 +244,44 @@ bool wait_for_new_copy(const fs::path& dir) {
 // between. B waits for A and merges with what A saved: both edits stay.
 TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
     ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    const std::string a_keys = "P1Alice\r-Q";
+    // A's first write to its new copy of users.dat: the history's writes
+    // come before it.
+    GameDir traced;
+    write_game(traced.path());
+    const std::vector<SystemCall> calls =
+        calls_from("flock(", test_tool("session_tool"), {a_keys}, traced.path());
+    const auto first_write = std::ranges::find_if(calls, [](const SystemCall& call) {
+        return call.name == "pwrite64" &&
+               fs::path(call.file).filename().string().starts_with(".users.dat.");
+    });
+    ASSERT_NE(first_write, calls.end());
+
     GameDir dir;
     write_game(dir.path());
     const Bytes before = read_file(dir / "users.dat");
-    auto a = start(strace_program,
-                   {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e",
-                    "trace=pwrite64", "-e", "inject=pwrite64:delay_enter=2000000:when=1", "--",
-                    test_tool("session_tool").string(), "P1Alice\r-Q"},
-                   dir.path());
+    auto a = start(
+        strace_program,
+        {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=pwrite64",
+         "-e", "inject=pwrite64:delay_enter=2000000:when=" + std::to_string(first_write->ordinal),
+         "--", test_tool("session_tool").string(), a_keys},
+        dir.path());
     ASSERT_TRUE(wait_for_new_copy(dir.path()));
     const ProcessResult b = start(test_tool("session_tool"), {gold_555_and_quit}, dir.path()).get();
     const ProcessResult a_run = a.get();
 
     EXPECT_EQ(a_run.exit_status, 0) << a_run.err;
-    EXPECT_EQ(a_run.err, "embsetup: users.dat: saved (1 field changed)\n");
+    EXPECT_EQ(a_run.err, "embsetup: users.dat: saved (1 field changed; history 1)\n");
     EXPECT_EQ(b.exit_status, 0) << b.err;
+    // B saved after A, so its record follows A's.
     // B's screen (session_tool prints its rows): the menu, Q, and the wait.
     EXPECT_NE(b.out.find("What will you do?\n\nWaiting for another embsetup or embupdat to "
                          "finish...\n"),
               std::string::npos)
         << b.out;
     EXPECT_EQ(b.err,
-              "embsetup: users.dat: saved (1 field changed); changed by another program while "
-              "open; merged, keeping your edits\n");
+              "embsetup: users.dat: saved (1 field changed; history 2); changed by another "
+              "program while open; merged, keeping your edits\n");
     Bytes expected = before;
     put(expected, text_at(users_at::player, "Alice"));
     put(expected, u32_at(users_at::player_hands, 555));

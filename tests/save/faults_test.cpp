@@ -80,8 +80,9 @@ void new_game_created(DiskState& state) {
     state["config.dat"].bytes = new_config_image();
 }
 
-// "name: saved (0 fields changed, grown from N to SIZE bytes)" for each of
-// the seven files, in the order of saving, grown from half their size.
+// "name: saved (0 fields changed, grown from N to SIZE bytes; history 1)"
+// for each of the seven files, in the order of saving, grown from half
+// their size: one save, the first record of the directory's history.
 std::vector<std::string> grown_from(bool half) {
     std::vector<std::string> lines;
     for (const std::string& name : saved_names()) {
@@ -89,7 +90,7 @@ std::vector<std::string> grown_from(bool half) {
             std::ranges::find_if(data_files, [&](const DataFile& f) { return f.name == name; });
         lines.push_back(name + ": saved (0 fields changed, grown from " +
                         std::to_string(half ? file->size / 2 : 0) + " to " +
-                        std::to_string(file->size) + " bytes)");
+                        std::to_string(file->size) + " bytes; history 1)");
     }
     return lines;
 }
@@ -206,7 +207,7 @@ const std::vector<FaultCase> fault_cases = {
              fs::rename(dir / "users.dat", dir / "USERS.DAT");
          },
      .peeks = {{"P1Bob\r", 5, "<1> Player Name: Bob ", "-"}},
-     .saved = {"USERS.DAT: saved (1 field changed)"},
+     .saved = {"USERS.DAT: saved (1 field changed; history 1)"},
      .change =
          [](DiskState& state) { put(state["USERS.DAT"].bytes, text_at(users_at::player, "Bob")); }},
     // Two files match users.dat without regard to case and neither exactly:
@@ -337,7 +338,9 @@ TEST(SaveFailure, IsShownAndTriedAgainOnceMended) {
     tmux.send_text("Y");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), "embsetup: config.dat: saved (1 field changed)\n");
+    // The first attempt was recorded before its write failed: the retry is
+    // the second record.
+    EXPECT_EQ(tmux.error_output(), "embsetup: config.dat: saved (1 field changed; history 2)\n");
     Bytes expected = config_before;
     put(expected, i16_at(config_at::ftsday, 33));
     EXPECT_EQ(read_file(dir / "config.dat"), expected);

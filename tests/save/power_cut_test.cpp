@@ -88,8 +88,14 @@ TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
     ASSERT_NE(updated, old);
 
     for (const SystemCall& call : calls) {
+        // The history's own calls leave users.dat alone, and the database
+        // is SQLite's to keep whole.
+        if (is_history_call(call)) continue;
         SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal));
-        fs::remove(game / "users.dat");
+        // Each run as the traced one: on users.dat alone, without a history.
+        for (const char* name :
+             {"users.dat", "embrith-history.sqlite", "embrith-history.sqlite-journal"})
+            fs::remove(game / name);
         write_file(game / "users.dat", old);
         ASSERT_TRUE(run_quietly("sync -f " + quoted(game)));
         auto run = std::async(std::launch::async, [&] {
@@ -106,7 +112,8 @@ TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         // The power goes: the disk as it is at this moment.
         fs::copy_file(dir / "disk.img", dir / "cut.img", fs::copy_options::overwrite_existing);
-        EXPECT_EQ(run.get().exit_status, 0);
+        const ProcessResult result = run.get();
+        EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(read_file(game / "users.dat"), updated);
 
         fs::remove(dir / "users.out");

@@ -4,8 +4,14 @@
 // disk (ENOSPC). Afterwards each file is either as it was (or absent, where it was) or as a run
 // without the fault leaves it; a file that embsetup reported as saved is the new one, a file it
 // reported as failing is the old one, and a run that ended with 0 saved every file.
+// The calls of the history database are in the table too: after any fault the
+// history still opens, each file that it shows applied holds its bytes after,
+// and each file that the run replaced is named by a record; a fault at a call
+// of the history, but a kill, does not stop the save, which goes on without it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -15,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "history/history.h"
 #include "tests/setup/session.h"
 #include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
@@ -34,6 +41,8 @@ struct Scenario {
     std::string keys = two_edits;
     // How the line of the first call of the table begins in strace's output.
     std::string first_call = "flock(";
+    // The run changes a file that was there, so it makes a record.
+    bool recorded = true;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -87,6 +96,77 @@ std::map<std::string, bool> reported_saved(const std::string& errors) {
     return saved;
 }
 
+// The line that ends a run whose change the history could not take.
+constexpr char not_in_history[] = ": this change is not in the history: ";
+
+bool is_game_file(const std::string& name) {
+    return std::ranges::any_of(data_files, [&](const DataFile& file) { return name == file.name; });
+}
+
+std::vector<RecordDetail> details_of(const History& history) {
+    std::vector<RecordDetail> details;
+    for (const RecordSummary& summary : history.records())
+        if (std::optional<RecordDetail> detail = history.record(summary.number))
+            details.push_back(std::move(*detail));
+    return details;
+}
+
+// Every record of the history of dir, as a later run reads them (none when
+// the run made no history). A history that does not open for reading is a
+// failure; its records are then read as the next writer finds them, for
+// the checks that follow.
+std::vector<RecordDetail> history_of(const fs::path& dir) {
+    setenv("EMBRITH_HISTORY", (dir / "embrith-history.sqlite").c_str(), 1);
+    std::vector<RecordDetail> details;
+    try {
+        if (const auto history = History::open_existing()) details = details_of(*history);
+    } catch (const HistoryError& error) {
+        ADD_FAILURE() << "the history does not open for reading: " << error.what();
+        try {
+            details = details_of(*History::open());
+        } catch (const HistoryError& again) {
+            ADD_FAILURE() << "nor for writing: " << again.what();
+        }
+    }
+    unsetenv("EMBRITH_HISTORY");
+    return details;
+}
+
+std::string digest_of_bytes(const Bytes& bytes) {
+    return digest_of(std::as_bytes(std::span(bytes)));
+}
+
+// The history agrees with the files after: each file that a record shows
+// applied holds its bytes after (or is gone, where the record deleted it).
+void expect_applied_files_hold_their_bytes_after(const std::vector<RecordDetail>& records,
+                                                 const DiskState& after) {
+    for (const RecordDetail& record : records) {
+        for (const RecordedFile& file : record.files) {
+            if (!file.applied) continue;
+            const auto found = after.find(file.name);
+            SCOPED_TRACE(file.name + " in record " + std::to_string(record.summary.number));
+            if (!file.after_digest) {
+                EXPECT_EQ(found, after.end()) << "deleted by the record, but there";
+            } else if (found == after.end()) {
+                ADD_FAILURE() << "applied, but missing";
+            } else {
+                EXPECT_EQ(digest_of_bytes(found->second.bytes), *file.after_digest)
+                    << "applied, but holds other bytes";
+            }
+        }
+    }
+}
+
+bool named_by_a_record(const std::vector<RecordDetail>& records, const std::string& name,
+                       const Bytes& bytes) {
+    const std::string digest = digest_of_bytes(bytes);
+    return std::ranges::any_of(records, [&](const RecordDetail& record) {
+        return std::ranges::any_of(record.files, [&](const RecordedFile& file) {
+            return file.name == name && file.after_digest == digest;
+        });
+    });
+}
+
 // Runs the program with the fault at each call of calls in a directory laid
 // out by prepare, and checks the directory after each run against old (as
 // prepared) and fresh (after a run without a fault).
@@ -101,13 +181,16 @@ void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<s
         calls_from(scenario.first_call, program, args, clean.path());
     const DiskState fresh = snapshot(clean.path());
     ASSERT_NE(differences(old, fresh), "") << "the run changes nothing";
+    ASSERT_EQ(std::ranges::any_of(calls, is_history_call), scenario.recorded);
+    ASSERT_EQ(history_of(clean.path()).size(), scenario.recorded ? 1u : 0u);
 
     int runs = 0;
     int failed_runs = 0;
     for (const SystemCall& call : calls) {
         if (fault == CallFault::no_space && !calls_that_may_fill_a_disk.contains(call.name))
             continue;
-        SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal) + " " + name_of(fault));
+        SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal) + " " + name_of(fault) +
+                     (call.file.empty() ? "" : " on " + fs::path(call.file).filename().string()));
         GameDir dir;
         prepare(dir.path());
         const ProcessResult run = run_with_fault(program, args, dir.path(), call, fault);
@@ -140,6 +223,29 @@ void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<s
             }
         }
         if (run.exit_status == 0) {
+            EXPECT_EQ(differences(fresh, game_files), "") << run.err;
+        }
+
+        const std::vector<RecordDetail> records = history_of(dir.path());
+        expect_applied_files_hold_their_bytes_after(records, after);
+        const bool recorded = run.err.find(not_in_history) == std::string::npos;
+        if (!recorded) {
+            EXPECT_TRUE(run.exit_status == 1 || run.exit_status == 3) << run.err;
+        }
+        // What the run replaced is in the history, unless the run said it is not.
+        for (const auto& [name, entry] : fresh) {
+            if (!recorded || !is_game_file(name) || !old.contains(name) || entry == old.at(name))
+                continue;
+            if (const auto now = after.find(name); now != after.end() && now->second == entry) {
+                EXPECT_TRUE(named_by_a_record(records, name, entry.bytes))
+                    << name << " is new, but no record names it: " << run.err;
+            }
+        }
+        // A fault in the history's own calls, but a kill, leaves the save to
+        // go on without it: every file is saved.
+        if (fault != CallFault::kill && is_history_call(call)) {
+            EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.err;
+            EXPECT_EQ(run.exit_status == 3, !recorded) << run.err;
             EXPECT_EQ(differences(fresh, game_files), "") << run.err;
         }
     }
@@ -184,7 +290,8 @@ const Scenario update_scenarios[] = {
          fs::create_hard_link(dir / "users.dat", dir / "users.lnk");
      }},
     // A missing users.dat is created at the load: it is either absent or whole.
-    {"Created", [](const fs::path&) {}},
+    // Created with nothing to update, it is not changed again: no record.
+    {"Created", [](const fs::path&) {}, "", "flock(", false},
 };
 
 class UpdateFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault>> {};

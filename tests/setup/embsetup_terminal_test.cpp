@@ -76,7 +76,7 @@ TEST(EmbsetupTerminal, ShortSessionChangesOnlyFightsPerDay) {
     ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
 
     EXPECT_EQ(pane.exit_status(), 0);
-    EXPECT_EQ(pane.error_output(), "embsetup: config.dat: saved (1 field changed)\n");
+    EXPECT_EQ(pane.error_output(), "embsetup: config.dat: saved (1 field changed; history 1)\n");
     unsigned seed = 1;
     for (const DataFile& file : data_files) {
         Bytes expected = patterned(file.size, seed++);
@@ -132,7 +132,8 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
         std::vector<std::string> error_outputs;
         for (const std::string& last : c.error_outputs)
             error_outputs.push_back(
-                "embsetup: armour.dat: saved (1 field changed)\nembsetup: " + last + "\n");
+                "embsetup: armour.dat: saved (1 field changed; history 1)\nembsetup: " + last +
+                "\n");
         EXPECT_THAT(error_outputs, testing::Contains(pane.error_output()));
         EXPECT_EQ(read_file(dir / "armour.dat"),
                   with(Bytes(armour_size, 0), {text_at(armour_at::name, "Plate")}));

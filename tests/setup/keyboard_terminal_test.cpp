@@ -230,7 +230,7 @@ TEST_P(IgnoredKeys, TypeNothingAndRunNoCommand) {
     std::vector<FixtureFile> expected = embsetup.files;
     Bytes& armour = fixture_bytes(expected, "armour.dat");
     put(armour, text_at(armour_at::name, "Plate"));
-    embsetup.quit_and_expect(expected, {"armour.dat: saved (1 field changed)"});
+    embsetup.quit_and_expect(expected, {"armour.dat: saved (1 field changed; history 1)"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, IgnoredKeys,
@@ -293,8 +293,8 @@ TEST_P(KeyboardTerminal, KeypadTypesItsCharacters) {
     Bytes& monsters = fixture_bytes(expected, "monsters.dat");
     const std::size_t level = 1, number = 2;  // shown as level 2, monster 3
     put(monsters, i16_at(monsters_at::hp + (15 * level + number) * 2, 99));
-    embsetup.quit_and_expect(expected, {"monsters.dat: saved (1 field changed)",
-                                        "armour.dat: saved (3 fields changed)"});
+    embsetup.quit_and_expect(expected, {"monsters.dat: saved (1 field changed; history 1)",
+                                        "armour.dat: saved (3 fields changed; history 1)"});
 }
 
 // A paste at the main menu, at the reset's question and at an editor's
@@ -367,7 +367,7 @@ TEST_P(KeyboardTerminal, PasteIsTypedOnlyInEntries) {
     put(armour, text_at(armour_at::name, "ChainMails"));
     put(armour, i16_at(armour_at::def, 15));
     put(armour, text_at(armour_at::name_width, kept));
-    embsetup.quit_and_expect(expected, {"armour.dat: saved (3 fields changed)"});
+    embsetup.quit_and_expect(expected, {"armour.dat: saved (3 fields changed; history 1)"});
 }
 
 // Escape ends a text entry and a number entry, each with something typed,

@@ -322,10 +322,11 @@ TEST(StartUpAndQuit, QuitWithoutChangesRewritesWhatWasLoaded) {
     const RunReport report = run_program(console);
 
     EXPECT_EQ(report.exit_status, 0);
-    EXPECT_EQ(report.messages,
-              (std::vector<std::string>{
-                  "config.dat: saved (0 fields changed, grown from 0 to 98 bytes)",
-                  "monsters.dat: saved (0 fields changed, grown from 100 to 5100 bytes)"}));
+    EXPECT_EQ(
+        report.messages,
+        (std::vector<std::string>{
+            "config.dat: saved (0 fields changed, grown from 0 to 98 bytes; history 1)",
+            "monsters.dat: saved (0 fields changed, grown from 100 to 5100 bytes; history 1)"}));
     EXPECT_EQ(read_file(dir / "users.dat"), users);
     EXPECT_EQ(read_file(dir / "config.dat"), Bytes(config_size, 0));
     Bytes grown = monsters;
@@ -403,7 +404,8 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwaySavesEverything) {
 
         EXPECT_EQ(report.exit_status, 0);
         EXPECT_EQ(report.messages,
-                  (std::vector<std::string>{"armour.dat: saved (1 field changed)", c.message}));
+                  (std::vector<std::string>{"armour.dat: saved (1 field changed; history 1)",
+                                            c.message}));
         const Bytes armour = read_file(dir / "armour.dat");
         EXPECT_EQ(get_text(armour, armour_at::name, armour_at::name_width), "Plate");
         EXPECT_EQ(armour, with(Bytes(armour_size, 0), {text_at(armour_at::name, "Plate")}));

@@ -218,7 +218,15 @@ TEST(ResetTest, FilesThatCannotBeDeletedAreNamedAndNothingElseIsLost) {
     // the reset when the program saves and ends.
     const ProcessResult result = run_process(test_tool("reset_tool"), {"RYy"}, options);
 
-    ASSERT_EQ(result.exit_status, 0) << result.err;
+    // The history cannot be made where nothing may be created, so the save
+    // goes on without it and says so, once: the reset deleted nothing.
+    ASSERT_EQ(result.exit_status, 3) << result.err;
+    EXPECT_EQ(result.err,
+              "users.dat: saved (250 fields changed)\n"
+              "converse.dat: saved (40 fields changed)\n"
+              "this change is not in the history: history embrith-history.sqlite: create: "
+              "Permission denied\n"
+              "terminal closed, all files saved\n");
     const std::string expected_rows = "What will you do?\n\n" + std::string(question) + "Y\n" +
                                       "Are you sure? y\n"
                                       "Could not delete message.0: Permission denied\n"
@@ -262,7 +270,9 @@ TEST(ResetTest, ResetThenQuitLeavesConverseDatAbsentUntilTheNextStart) {
     const RunReport report = program.run("RYy Q");
 
     EXPECT_EQ(report.exit_status, 0);
-    EXPECT_EQ(report.messages, std::vector<std::string>{"users.dat: saved (250 fields changed)"});
+    // The reset's deletions are record 1, the save record 2.
+    EXPECT_EQ(report.messages,
+              std::vector<std::string>{"users.dat: saved (250 fields changed; history 2)"});
     auto expected_files = files_before;
     for (const std::string& name : game_files) expected_files.erase(name);
     expected_files["users.dat"].bytes = with_names_emptied(files_before.at("users.dat").bytes);
@@ -454,10 +464,13 @@ TEST(ResetTest, OnAReadOnlyFileSystemOnlyTheFilesThatStayAreNamed) {
     EXPECT_EQ(question_screen.at(0), "users.dat: not saved: Read-only file system");
     EXPECT_EQ(question_screen.at(1), "converse.dat: not saved: Read-only file system");
     EXPECT_EQ(question_screen.at(3), "Try again? (Y/N)");
+    // Nothing could be recorded while the file system was read-only, and
+    // nothing changed then: the retry's record is the first, and the whole
+    // change is in the history.
     EXPECT_EQ(report.exit_status, 0);
     EXPECT_EQ(report.messages,
-              (std::vector<std::string>{"users.dat: saved (250 fields changed)",
-                                        "converse.dat: saved (40 fields changed)"}));
+              (std::vector<std::string>{"users.dat: saved (250 fields changed; history 1)",
+                                        "converse.dat: saved (40 fields changed; history 1)"}));
     EXPECT_EQ(read_file(mount_point / "users.dat"), with_names_emptied(populated_users()));
     EXPECT_TRUE(file_exists(mount_point / "message.0"));
 }
@@ -473,11 +486,12 @@ TEST(ResetTest, LinesTypedAfterTheResetAreSavedWhenConverseDatCouldNotBeRead) {
     // A key past the start-up notice, the reset, a line in the bar editor.
     const RunReport report = program.run(" RYy B1after\rrQ");
 
+    // The reset's deletions are record 1, the save record 2.
     EXPECT_EQ(report.exit_status, 0);
     EXPECT_EQ(report.messages,
-              (std::vector<std::string>{"converse.dat: File exists",
-                                        "users.dat: saved (250 fields changed)",
-                                        "converse.dat: saved (as a new file, 1 field changed)"}));
+              (std::vector<std::string>{
+                  "converse.dat: File exists", "users.dat: saved (250 fields changed; history 2)",
+                  "converse.dat: saved (as a new file, 1 field changed; history 2)"}));
     ASSERT_FALSE(fs::is_symlink(program.dir / "converse.dat"));
     Bytes expected(converse_size, 0);
     put(expected, text_at(converse_at::text, "after"));
@@ -515,9 +529,10 @@ TEST(ResetTest, LinesTypedAfterTheResetThatCannotBeSavedFailTheRun) {
 
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(report.exit_status, 1);
-    EXPECT_EQ(report.messages, (std::vector<std::string>{"converse.dat: File exists",
-                                                         "users.dat: saved (250 fields changed)",
-                                                         "converse.dat: not saved: File exists"}));
+    EXPECT_EQ(report.messages,
+              (std::vector<std::string>{"converse.dat: File exists",
+                                        "users.dat: saved (250 fields changed; history 2)",
+                                        "converse.dat: not saved: File exists"}));
     EXPECT_TRUE(fs::is_symlink(converse));
 }
 

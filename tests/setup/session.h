@@ -85,7 +85,8 @@ inline void expect_each_field_case(Key editor_key, const std::vector<FixtureFile
 // All cases in one session, the editor left with R and entered again before
 // each, then Q: the file holds every case's bytes and nothing else changed,
 // and the report says how many fields the save changed (each case's field,
-// where the session left it other than it was).
+// where the session left it other than it was) and that it is the first
+// record of the directory's history.
 inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureFile>& fixtures,
                                       const std::vector<FieldCase>& cases) {
     GameDir dir;
@@ -113,9 +114,9 @@ inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureF
     EXPECT_EQ(read_file(dir / fixtures.front().name), expected);
     EXPECT_EQ(report.exit_status, 0);
     EXPECT_EQ(report.messages,
-              std::vector<std::string>{fixtures.front().name + ": saved (" +
-                                       std::to_string(changed.size()) +
-                                       (changed.size() == 1 ? " field" : " fields") + " changed)"});
+              std::vector<std::string>{
+                  fixtures.front().name + ": saved (" + std::to_string(changed.size()) +
+                  (changed.size() == 1 ? " field" : " fields") + " changed; history 1)"});
 }
 
 // The editor opened, then keys that are not in its table: nothing is drawn

@@ -57,18 +57,18 @@ const std::vector<Place> places = {
     {"MainMenu",
      {{"A1Plate\r", "<1> Armour Name: Plate"}, {"R", menu_title}},
      armour_named_plate,
-     "embsetup: armour.dat: saved (1 field changed)\n"},
+     "embsetup: armour.dat: saved (1 field changed; history 1)\n"},
     {"Editor",
      {{"G420\r", "<4> Fights Per Day: 20"}},
      [](DiskState& state) { put(state["config.dat"].bytes, i16_at(config_at::ftsday, 20)); },
-     "embsetup: config.dat: saved (1 field changed)\n"},
+     "embsetup: config.dat: saved (1 field changed; history 1)\n"},
     // "Half" is on the screen, not yet entered: it is dropped.
     {"TextEntry",
      {{"G1My SysOp\r1Half", "New name? Half"}},
      [](DiskState& state) {
          put(state["config.dat"].bytes, text_at(config_at::sysname, "My SysOp"));
      },
-     "embsetup: config.dat: saved (1 field changed)\n"},
+     "embsetup: config.dat: saved (1 field changed; history 1)\n"},
 };
 
 struct Ending {
@@ -275,7 +275,7 @@ TEST_P(StopAndContinue, ShowsTheSameScreenAndGoesOn) {
     tmux.send_text("Q");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
-    EXPECT_EQ(tmux.error_output(), "embsetup: config.dat: saved (1 field changed)\n");
+    EXPECT_EQ(tmux.error_output(), "embsetup: config.dat: saved (1 field changed; history 1)\n");
     EXPECT_EQ(differences(expected, snapshot(dir.path())), "");
     EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
 }

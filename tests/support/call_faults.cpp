@@ -55,6 +55,12 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
     // output and error; a write to another descriptor is a sanitizer
     // runtime's own (its probe of memory through a pipe), not the program's.
     const std::regex runtime_write(R"(^write\(([3-9]|[1-9][0-9]+),)");
+    // A call's first argument, a descriptor; a path argument; a descriptor
+    // that a call returns (openat's).
+    const std::regex descriptor_argument(R"(^[a-z0-9_]+\(([0-9]+)[,)])");
+    const std::regex path_argument(R"re(^[a-z0-9_]+\((?:AT_FDCWD, )?"([^"]*)")re");
+    const std::regex returned_descriptor(R"(\) += ([0-9]+)$)");
+    std::map<int, std::string> opened;  // descriptor -> the path it was opened by
     std::ifstream in(log);
     std::map<std::string, int> seen;
     std::vector<SystemCall> calls;
@@ -63,13 +69,29 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
         if (!std::regex_search(line, match, call_line)) continue;
         const std::string name = match[1];
         const int ordinal = ++seen[name];
+        std::string file;
+        if (std::regex_search(line, match, descriptor_argument)) {
+            if (const auto found = opened.find(std::stoi(match[1])); found != opened.end())
+                file = found->second;
+        } else if (std::regex_search(line, match, path_argument)) {
+            file = match[1];
+        }
+        if (name == "close" && std::regex_search(line, match, descriptor_argument))
+            opened.erase(std::stoi(match[1]));
+        if ((name == "openat" || name == "open" || name == "creat") && !file.empty() &&
+            std::regex_search(line, match, returned_descriptor))
+            opened[std::stoi(match[1])] = file;
         if (calls.empty() && !line.starts_with(first_call)) continue;
         if (name != "exit_group" && !std::regex_search(line, runtime_write))
-            calls.push_back({name, ordinal});
+            calls.push_back({name, ordinal, file});
     }
     fs::remove(log);
     if (calls.empty()) throw std::runtime_error("the run made no call of " + first_call);
     return calls;
+}
+
+bool is_history_call(const SystemCall& call) {
+    return fs::path(call.file).filename().string().starts_with("embrith-history.sqlite");
 }
 
 ProcessResult run_with_fault(const fs::path& program, const std::vector<std::string>& args,

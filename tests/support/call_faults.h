@@ -13,12 +13,19 @@
 
 inline constexpr char strace_program[] = "/usr/bin/strace";
 
-// One call of a run: the system call's name and which of its calls in the
-// run it is, counted from 1.
+// One call of a run: the system call's name, which of its calls in the
+// run it is, counted from 1, and the file it works on: the name of its
+// first path argument, or the name its descriptor argument was opened
+// under (empty where it has neither, or a descriptor not opened by name).
 struct SystemCall {
     std::string name;
     int ordinal;
+    std::string file = {};
 };
+
+// The call works on the history database or one of SQLite's files beside
+// it (its journal), not on a game file.
+bool is_history_call(const SystemCall& call);
 
 enum class CallFault { kill, io_error, no_space };
 

@@ -7,9 +7,27 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The history database and SQLite's companions of it are our tools' own
+// files, not the game's: a run that changes the game files adds to them,
+// so a record of what a run did to the game leaves them out. A test about
+// the history looks at it through the history itself.
+bool is_history_file(const fs::path& path) {
+    const std::string name = path.filename().string();
+    const std::string history = "embrith-history.sqlite";
+    if (name == history) return true;
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        if (name == history + companion) return true;
+    return false;
+}
+
+}  // namespace
+
 DiskState snapshot(const fs::path& dir, Recorded recorded) {
     DiskState state;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (is_history_file(entry.path())) continue;
         DiskEntry e{DiskEntry::Kind::other, fs::perms::unknown, {}, {}};
         if (recorded == Recorded::everything) e.perms = entry.symlink_status().permissions();
         if (entry.is_symlink()) {

@@ -19,7 +19,7 @@ struct DiskEntry {
 };
 
 // Every entry below the directory, by its relative path; symlinks are not
-// followed.
+// followed. The history database and its companion files are left out.
 using DiskState = std::map<std::string, DiskEntry>;
 
 // What a snapshot keeps of each entry: its kind, content and permissions,

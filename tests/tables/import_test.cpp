@@ -174,7 +174,7 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "embsetup: users.dat: saved (1 field changed)\n"
+              "embsetup: users.dat: saved (1 field changed; history 1)\n"
               "players 3 player_hands: 340 -> 500\n1 field changed in users.dat\n");
     Bytes expected = before.at("users.dat").bytes;
     put(expected, u32_at(users_at::player_hands + 3 * 4, 500));
@@ -205,7 +205,7 @@ TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
             dir.path(), {"--import", "monsters", std::string("--format=") + format}, input);
         EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(result.err,
-                  "embsetup: monsters.dat: saved (1 field changed)\n"
+                  "embsetup: monsters.dat: saved (1 field changed; history 1)\n"
                   "monsters 3/2 name: \"Bog Wight\" -> \"Caf\u00e9 \u2591\u263a\"\n"
                   "1 field changed in monsters.dat\n");
         put(monsters, text_at(name, "Caf\x82 \xb0\x01"));
@@ -360,8 +360,9 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
 }
 
 // The input from a FILE, taken from the directory that -C names, which may
-// be given relative or absolute; a missing data file fails the import as it
-// fails the listing, and nothing is created.
+// be given relative or absolute. A missing data file is taken as the next
+// start creates it: an input that changes nothing in it creates nothing,
+// one that gives it a value creates it whole.
 TEST(Import, FromAFileInTheDirectoryOfMinusC) {
     GameDir dir;
     fs::create_directory(dir / "game");
@@ -384,8 +385,8 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
         const ProcessResult missing =
             embsetup(dir.path(), {"-C", "game", "--import", table, "--format=json"},
                      std::string(table) == "world" ? R"({"weapons": []})" : "[]");
-        EXPECT_EQ(missing.exit_status, 1);
-        EXPECT_EQ(missing.err, "embsetup: weapons.dat: No such file or directory\n");
+        EXPECT_EQ(missing.exit_status, 0) << missing.err;
+        EXPECT_EQ(missing.err, "");
     }
     const ProcessResult no_input =
         embsetup(dir.path(), {"-C", "game", "--import", "bar", "gone.tsv"});
@@ -397,6 +398,17 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
                                          R"({"bar": [{"line": 0, "pl": 4}]})");
     EXPECT_EQ(other.exit_status, 0) << other.err;
     EXPECT_EQ(get_i16(read_file(dir / "game" / "converse.dat"), converse_at::pl), 4);
+    // A value for the missing file creates it, zeros but the value; the
+    // import is the third record of the directory's history, after
+    // the two imports above.
+    const ProcessResult created =
+        embsetup(dir.path(), {"-C", "game", "--import", "weapons"}, "weapon\tprice\n2\t50\n");
+    EXPECT_EQ(created.exit_status, 0) << created.err;
+    EXPECT_EQ(created.err,
+              "embsetup: weapons.dat: saved (as a new file, 1 field changed; history 3)\n"
+              "weapons 2 price: 0 -> 50\n"
+              "1 field changed in weapons.dat\n");
+    EXPECT_EQ(read_file(dir / "game" / "weapons.dat").size(), weapons_size);
 }
 
 // embupdat -C DIR, as from cron: the pass runs on DIR's users.dat, and
@@ -462,8 +474,9 @@ TEST(Import, AnotherProgramsWritesMeanwhileAreMerged) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     EXPECT_EQ(err,
-              "embsetup: monsters.dat: saved (1 field changed); changed by another program "
-              "while open; merged, keeping your edits (1 of its changes overwritten)\n"
+              "embsetup: monsters.dat: saved (1 field changed; history 1); changed by another "
+              "program while open; merged, keeping your edits (1 of its changes overwritten)\n"
+              "embsetup: monsters 3/2 gold: kept yours 77 over 6\n"
               "monsters 3/2 gold: 5 -> 77\n"
               "1 field changed in monsters.dat\n");
     Bytes expected = other;
@@ -571,7 +584,7 @@ TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
         run_process(built_program("embsetup"), {"--import", "world"}, options);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err,
-              "embsetup: USERS.DAT: saved (1 field changed)\n"
+              "embsetup: USERS.DAT: saved (1 field changed; history 1)\n"
               "players 3 player_bank: 0 -> 8\n"
               "1 field changed in USERS.DAT\n"
               "embsetup: monsters.dat: not saved: Permission denied\n");

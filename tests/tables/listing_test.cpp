@@ -598,9 +598,10 @@ TEST(Listing, OpensOnlyItsOwnFileAndOnlyForReading) {
     }
 }
 
-// A file missing among the other six: named on standard error with status
-// 1, nothing printed and nothing created.
-TEST(Listing, AMissingFileIsReportedAndNotCreated) {
+// A file missing among the other six: listed as the next start creates it
+// (the listing of a directory where a start has made it), with one line
+// on standard error and status 0; nothing is created.
+TEST(Listing, AMissingFileIsListedAsTheNextStartCreatesIt) {
     for (const Layout& layout : layouts()) {
         SCOPED_TRACE(layout.table);
         GameDir dir;
@@ -608,17 +609,27 @@ TEST(Listing, AMissingFileIsReportedAndNotCreated) {
         fs::remove(dir / layout.file);
         const DiskState before = snapshot(dir.path());
         const ProcessResult run = run_list(dir, {"--list", layout.table});
-        EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.err,
-                  std::string("embsetup: ") + layout.file + ": No such file or directory\n");
+                  std::string("embsetup: ") + layout.file +
+                      ": No such file or directory; listed as the next start creates it\n");
         EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+
+        GameDir started;
+        real_run::write_game(started.path());
+        fs::remove(started / layout.file);
+        ProcessOptions options;
+        options.directory = started.path();
+        ASSERT_EQ(run_process(test_tool("session_tool"), {"Q"}, options).exit_status, 0);
+        ASSERT_TRUE(fs::exists(started / layout.file));
+        EXPECT_EQ(run.out, run_list(started, {"--list", layout.table}).out);
     }
 }
 
 // The world: one JSON object whose members are the seven tables as each
 // one's own JSON listing prints it, in the order of their names; a file
-// missing fails it whole. It has no tab-separated form.
+// missing is listed as the next start creates it, as its own listing does. It has no tab-separated
+// form.
 TEST(Listing, TheWorldIsTheSevenTablesInOneObject) {
     GameDir dir;
     real_run::write_game(dir.path());
@@ -638,11 +649,17 @@ TEST(Listing, TheWorldIsTheSevenTablesInOneObject) {
     fs::remove(dir / "clas.dat");
     fs::remove(dir / "users.dat");
     const ProcessResult missing = run_list(dir, {"--list", "world"});
-    EXPECT_EQ(missing.exit_status, 1);
-    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.exit_status, 0);
     EXPECT_EQ(missing.err,
-              "embsetup: users.dat: No such file or directory\n"
-              "embsetup: clas.dat: No such file or directory\n");
+              "embsetup: users.dat: No such file or directory; listed as the next start creates "
+              "it\n"
+              "embsetup: clas.dat: No such file or directory; listed as the next start creates "
+              "it\n");
+    const auto listed = nlohmann::ordered_json::parse(missing.out);
+    EXPECT_EQ(listed.at("players"), nlohmann::ordered_json::parse(
+                                        run_list(dir, {"--list", "players", "--format=json"}).out));
+    EXPECT_EQ(listed.at("monsters"), document.at("monsters"));
+    EXPECT_FALSE(fs::exists(dir / "users.dat"));
 }
 
 // A file that cannot be read: its reason on standard error, status 1,

@@ -194,7 +194,9 @@ TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
     write_file(dir / "USERS.DAT", users_fixture());
     expect_success(run_embupdat(dir));
     EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
-    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
+    // Beside it only the history that records the update.
+    EXPECT_EQ(entry_names(dir.path()),
+              (std::vector<std::string>{"USERS.DAT", "embrith-history.sqlite"}));
 }
 
 // In a directory that may be searched but not listed, USERS.DAT is still
@@ -207,7 +209,9 @@ TEST(Embupdat, UpdatesUsersDatFromDosInADirectoryThatCannotBeListed) {
     make_unlistable(dir.path());
     expect_success(run_embupdat(dir, /*unprivileged=*/true));
     EXPECT_EQ(read_file(dir / "USERS.DAT"), after_one_pass(users_fixture()));
-    EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
+    // Beside it only the history that records the update.
+    EXPECT_EQ(entry_names(dir.path()),
+              (std::vector<std::string>{"USERS.DAT", "embrith-history.sqlite"}));
 }
 
 // The messages could not be written: the update is done all the same, and
@@ -290,9 +294,11 @@ const std::vector<FailureCase>& failure_cases() {
          [](const GameDir& dir) { write_file(dir / "users.dat", users_fixture()); },
          "embupdat: users.dat: cannot flush its new copy: Input/output error\n",
          [](const GameDir& dir) {
-             // What failed was the new copy: the file is the old one, and alone.
+             // What failed was the new copy: the file is the old one, and no
+             // copy is left beside it and the history.
              EXPECT_EQ(read_file(dir / "users.dat"), users_fixture());
-             EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
+             EXPECT_EQ(entry_names(dir.path()),
+                       (std::vector<std::string>{"embrith-history.sqlite", "users.dat"}));
          }},
     };
     return cases;
