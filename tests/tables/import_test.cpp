@@ -336,8 +336,14 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
         {"bar", "tsv", "line\t\x1b[2Jx\u009b1m\n", "-:1: \\x1B[2Jx\\u009B1m: unknown column\n"},
         {"world", "json", R"({"\u001b]0;title\u0007": []})",
          "-: \\x1B]0;title\\x07: unknown table\n"},
+        // A document nested past any table's depth is refused, at the top
+        // or inside a cell, before it is taken apart.
         {"bar", "json", std::string(100000, '[') + std::string(100000, ']'),
-         "-: row 0: not an object\n"},
+         "-: nested deeper than 32 levels\n"},
+        {"players", "json",
+         R"([{"slot": 0, "player_hp": )" + std::string(100000, '[') + std::string(100000, ']') +
+             "}]",
+         "-: nested deeper than 32 levels\n"},
     };
     GameDir dir;
     write_plain_game(dir.path());
