@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/printable.h"
+
 #ifndef EMBRITH_VERSION
 #error "EMBRITH_VERSION is set by the build"
 #endif
@@ -132,7 +134,8 @@ std::optional<std::string> take_choice(const char* option, const char* what,
     if (choice) return std::string("option '") + option + "' is given twice";
     if (!given.value) return std::string("option '") + option + "' needs a " + what + known;
     choice = named(names, given.value);
-    if (!choice) return std::string("unknown ") + what + " '" + given.value + "'" + known;
+    if (!choice)
+        return std::string("unknown ") + what + " '" + printable(given.value) + "'" + known;
     return std::nullopt;
 }
 
@@ -155,7 +158,8 @@ std::optional<std::string> take_record(const char* option, const OptionValue& gi
         if (fits) number = number * 10 + (*c - '0');
     }
     if (!fits || number == 0)
-        return std::string("option '") + option + "' needs a record number, not '" + digits + "'";
+        return std::string("option '") + option + "' needs a record number, not '" +
+               printable(digits) + "'";
     record = number;
     return std::nullopt;
 }
@@ -165,7 +169,7 @@ std::optional<std::string> take_record(const char* option, const OptionValue& gi
 bool change_directories(const ProgramInfo& program, const std::vector<const char*>& directories) {
     for (const char* directory : directories) {
         if (chdir(directory) == 0) continue;
-        report(program.name, std::string("cannot change to directory '") + directory +
+        report(program.name, std::string("cannot change to directory '") + printable(directory) +
                                  "': " + std::strerror(errno));
         return false;
     }
@@ -228,12 +232,13 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         } else if (program.lists && (argument[0] != '-' || std::strcmp(argument, "-") == 0)) {
             files.push_back(argument);
         } else {
-            error = std::string("unrecognized argument '") + argument + "'";
+            error = std::string("unrecognized argument '") + printable(argument) + "'";
         }
         if (error) return usage_error(program, *error);
     }
     if (!import && !files.empty())
-        return usage_error(program, std::string("unrecognized argument '") + files.front() + "'");
+        return usage_error(program,
+                           std::string("unrecognized argument '") + printable(files.front()) + "'");
     if (action) {
         if (std::strcmp(action, "--help") == 0)
             print_help(program);
@@ -268,7 +273,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     if (force && !undo) return usage_error(program, "option '--force' needs '--undo'");
     if (table_option && !restore) return usage_error(program, "option '--table' needs '--restore'");
     if (files.size() > 1)
-        return usage_error(program, std::string("unrecognized argument '") + files[1] + "'");
+        return usage_error(program,
+                           std::string("unrecognized argument '") + printable(files[1]) + "'");
     // The world is one JSON object: it has no tab-separated form.
     const std::optional<ListTable> table = list ? list : import;
     if (table == ListTable::world) {

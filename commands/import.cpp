@@ -19,6 +19,14 @@
 
 namespace {
 
+// The largest input an import reads: the whole world in JSON takes under
+// 300 kB, so this is room for any table in any form many times over, and it
+// keeps the memory of an import bounded.
+constexpr std::size_t largest_input = std::size_t{8} << 20;
+
+// How many problems of the input are named; the rest are counted.
+constexpr std::size_t problems_shown = 30;
+
 // A file that read_record found missing: the one the next start creates.
 bool is_missing(const LoadResult& read) {
     return read.outcome == LoadOutcome::failed && read.error->error == ENOENT;
@@ -77,15 +85,19 @@ int import_with(const ImportRequest& request,
     }
     if (!all_read) return 1;
     if (!plan.problems.empty()) {
-        for (const std::string& problem : plan.problems) report("embsetup", problem);
+        const std::size_t shown = std::min(plan.problems.size(), problems_shown);
+        for (std::size_t i = 0; i < shown; ++i) report("embsetup", plan.problems[i]);
+        if (plan.problems.size() > shown)
+            report("embsetup", "and " + std::to_string(plan.problems.size() - shown) +
+                                   " more problems in " + printable(request.file));
         return 1;
     }
 
     // The changes by file, in the order of the quit's save, as one change of
     // the history.
-    ChangeRecorder recorder("embsetup", std::string("import ") +
-                                            name_of(list_tables, request.table) + " from " +
-                                            (request.file == "-" ? "standard input" : request.file));
+    ChangeRecorder recorder(
+        "embsetup", std::string("import ") + name_of(list_tables, request.table) + " from " +
+                        (request.file == "-" ? "standard input" : request.file));
     int status = 0;
     for (const GameFile& file : save_order(*records)) {
         std::vector<const FieldChange*> of_file;
@@ -106,23 +118,32 @@ int import_with(const ImportRequest& request,
     return status;
 }
 
-// The whole of FILE, or of standard input for "-".
+// The whole of FILE, or of standard input for "-", unless it is larger than
+// an input may be.
 std::optional<std::string> read_whole_input(const std::string& name) {
     const bool from_stdin = name == "-";
     std::FILE* stream = from_stdin ? stdin : std::fopen(name.c_str(), "rb");
     if (!stream) {
-        report("embsetup", name + ": " + std::strerror(errno));
+        report("embsetup", printable(name) + ": " + std::strerror(errno));
         return std::nullopt;
     }
     std::string input;
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) input.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+        input.append(buffer, got);
+        if (input.size() <= largest_input) continue;
+        if (!from_stdin) std::fclose(stream);
+        report("embsetup", printable(name) + ": larger than " +
+                               std::to_string(largest_input >> 20) +
+                               " MiB, which is more than any table of the world");
+        return std::nullopt;
+    }
     const bool failed = std::ferror(stream) != 0;
     const int error = errno;
     if (!from_stdin) std::fclose(stream);
     if (!failed) return input;
-    report("embsetup", name + ": " + std::strerror(error));
+    report("embsetup", printable(name) + ": " + std::strerror(error));
     return std::nullopt;
 }
 

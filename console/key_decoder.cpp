@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cwchar>
 
 #include "console/cp437.h"
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/terminfo.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ std::vector<KeyDecoder::DescribedKey> described_keys() {
 std::string missing_description(const std::string& term, const StandIn* stand_in) {
     const std::string package =
         stand_in ? stand_in->debian_package : "ncurses-term, which has most of them";
-    return "no terminal description for TERM=" + term +
+    return "no terminal description for TERM=" + printable(term) +
            " is installed: install the Debian package " + package + "; meanwhile, " + start_with;
 }
 

@@ -10,10 +10,21 @@
 #include "data/file_names.h"
 #include "data/file_write.h"
 
+namespace {
+
+// The system's reason, with the limit a write ran into where that is one.
+std::string reason_of(int error) {
+    std::string reason = std::strerror(error);
+    if (error == EFBIG) reason += " (past the file size limit, ulimit -f)";
+    return reason;
+}
+
+}  // namespace
+
 std::string StoreError::message() const {
-    if (detail.empty()) return file + ": " + std::strerror(error);
+    if (detail.empty()) return file + ": " + reason_of(error);
     if (error == 0) return file + ": " + detail;
-    return file + ": " + detail + ": " + std::strerror(error);
+    return file + ": " + detail + ": " + reason_of(error);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // embsetup: the setup and editor program of the game, on the terminal, in
 // the game directory that it is started in (or that -C names).
+#include <csignal>
 #include <exception>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ const ProgramInfo embsetup_info{
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit fails as any write does, and the
+    // save keeps the old file, rather than killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const CommandLine command_line = handle_command_line(argc, argv, embsetup_info);
     if (command_line.exit_status) return *command_line.exit_status;
     // A listing only reads the files and prints; it needs no terminal.

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -171,11 +171,19 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
 // places in the document (each object counted where it begins).
 using RepeatedMembers = std::map<std::size_t, std::vector<std::string>>;
 
+// How deep a document may nest: the world is three levels (its tables,
+// their rows, the rows' cells). A value nested far deeper is no table's, and
+// taking it apart would only cost stack.
+constexpr int max_json_depth = 32;
+struct NestedTooDeep {};
+
 Json parse_json_document(std::string_view input, RepeatedMembers& repeated) {
     std::vector<std::set<std::string>> open_objects;
     std::vector<std::size_t> open_indexes;
     std::size_t objects = 0;
-    const Json::parser_callback_t note_members = [&](int, Json::parse_event_t event, Json& parsed) {
+    const Json::parser_callback_t note_members = [&](int depth, Json::parse_event_t event,
+                                                     Json& parsed) {
+        if (depth > max_json_depth) throw NestedTooDeep{};
         switch (event) {
             case Json::parse_event_t::object_start:
                 open_objects.emplace_back();
@@ -285,6 +293,10 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
         if (const std::size_t end = reason.find("] "); end != std::string::npos)
             reason.erase(0, end + 2);
         parsed.problems.push_back({0, request.file + ": " + printable(reason)});
+        return;
+    } catch (const NestedTooDeep&) {
+        parsed.problems.push_back({0, request.file + ": nested deeper than " +
+                                          std::to_string(max_json_depth) + " levels"});
         return;
     }
     const std::string prefix = request.file + ": ";

@@ -5,9 +5,10 @@
 #include <map>
 
 #include "console/cp437.h"
-#include "console/utf8.h"
 #include "data/field_value.h"
 #include "data/text_field.h"
+#include "text/printable.h"
+#include "text/utf8.h"
 
 std::string shown_text(std::string_view text) {
     std::string shown;
@@ -106,35 +107,7 @@ std::string code_point_name(unsigned value) {
     return name;
 }
 
-bool reorders_or_hides(char32_t c) {
-    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
-}
-
 }  // namespace
-
-std::string printable(std::string_view text) {
-    std::string shown;
-    while (!text.empty()) {
-        const Utf8Decoded decoded = utf8_decode(text);
-        const std::string_view bytes = text.substr(0, decoded.length);
-        text.remove_prefix(decoded.length);
-        const char32_t c = decoded.code_point;
-        char escaped[12];  // room for any 32-bit value the compiler cannot rule out
-        if (decoded.error != Utf8Error::none) {
-            shown += bytes;  // bytes that are no character stand as they are, as before
-        } else if (c < 0x20 || c == 0x7F) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
-            shown += escaped;
-        } else if ((c >= 0x80 && c < 0xA0) || reorders_or_hides(c)) {
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-            shown += escaped;
-        } else {
-            shown += bytes;
-        }
-    }
-    return shown;
-}
 
 StoredText stored_text(std::string_view shown) {
     StoredText stored;

@@ -12,6 +12,7 @@
 #include "command_line/command_line.h"
 #include "data/layout.h"
 #include "data/records.h"
+#include "text/printable.h"
 
 // The columns that number a row, before the fields.
 enum class Numbering {
@@ -57,13 +58,6 @@ struct KeyColumn {
 std::vector<KeyColumn> key_columns(const Table& table);
 std::vector<std::size_t> key_numbers(const Table& table, std::size_t entry);
 std::size_t entry_of(const Table& table, const std::vector<std::size_t>& numbers);
-
-// A name or a text from the input as a message may show it: control
-// characters (C0, DEL and C1) written as \xHH or \uHHHH, and so are the
-// characters that reorder or hide text (the bidirectional controls, the
-// zero-width characters, the byte order mark), so that none acts on the
-// terminal.
-std::string printable(std::string_view text);
 
 // A text shown in UTF-8 made back into the bytes of the code page, each
 // glyph its byte (the control bytes' glyphs too, as the DOS screen showed

@@ -1,6 +1,7 @@
 // embupdat: folds each player's two strength amounts into the player's
 // strength, for all 250 slots of users.dat in the current directory.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -119,6 +120,9 @@ int update_users() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit fails as any write does, and the
+    // update keeps the old file, rather than killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> status =
             handle_command_line(argc, argv, embupdat_info).exit_status)
         return *status;

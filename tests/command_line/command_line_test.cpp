@@ -48,6 +48,18 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          2,
          "",
          program + ": cannot change to directory 'missing/deeper': No such file or directory\n"},
+        // What a message quotes from the command line shows its controls,
+        // the characters that reorder text and the bytes that are no UTF-8
+        // by their codes, so that none acts on the terminal.
+        {{"-C", "\x1b]52;c;SGk=\x07"},
+         2,
+         "",
+         program +
+             ": cannot change to directory '\\x1B]52;c;SGk=\\x07': No such file or directory\n"},
+        {{"a\xe2\x80\xae" "b\xc2\x9b\x9b"},
+         2,
+         "",
+         program + ": unrecognized argument 'a\\u202Eb\\u009B\\x9B'\n" + hint},
     };
     if (program == "embupdat") {
         cases.push_back(
@@ -92,6 +104,15 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          "",
          "embsetup: option '--list' is given twice\n" + hint},
         {{"--list", "bar", "extra"}, 2, "", "embsetup: unrecognized argument 'extra'\n" + hint},
+        {{"--list", "\x1b[2J"}, 2, "", "embsetup: unknown table '\\x1B[2J'" + tables + hint},
+        {{"--list", "bar", "--format=\x07"},
+         2,
+         "",
+         "embsetup: unknown format '\\x07'" + formats + hint},
+        {{"--import", "bar", "\x1b[2J.tsv"},
+         1,
+         "",
+         "embsetup: \\x1B[2J.tsv: No such file or directory\n"},
         {{"--listing", "bar"}, 2, "", "embsetup: unrecognized argument '--listing'\n" + hint},
         {{"--list", "bar", "--help"}, 0, "Usage: embsetup (.|\n)*", ""},
         {{"--import"}, 2, "", "embsetup: option '--import' needs a table" + tables + hint},

@@ -460,8 +460,10 @@ TEST(LoadRecord, ACreateThatCannotBeFilledLeavesNoFile) {
         const LoadResult result = load_record(config_file(records.configuration), [&] {
             set_new_configuration_defaults(records.configuration);
         });
-        const bool reported = result.outcome == LoadOutcome::failed &&
-                              message_of(result.error) == "config.dat: File too large";
+        const bool reported =
+            result.outcome == LoadOutcome::failed &&
+            message_of(result.error) ==
+                "config.dat: File too large (past the file size limit, ulimit -f)";
         _exit(reported && fs::is_empty(dir.path()) ? 0 : 1);
     }
     int status = 0;

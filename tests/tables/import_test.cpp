@@ -336,8 +336,14 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
         {"bar", "tsv", "line\t\x1b[2Jx\u009b1m\n", "-:1: \\x1B[2Jx\\u009B1m: unknown column\n"},
         {"world", "json", R"({"\u001b]0;title\u0007": []})",
          "-: \\x1B]0;title\\x07: unknown table\n"},
+        // A document nested past any table's depth is refused, at the top
+        // or inside a cell, before it is taken apart.
         {"bar", "json", std::string(100000, '[') + std::string(100000, ']'),
-         "-: row 0: not an object\n"},
+         "-: nested deeper than 32 levels\n"},
+        {"players", "json",
+         R"([{"slot": 0, "player_hp": )" + std::string(100000, '[') + std::string(100000, ']') +
+             "}]",
+         "-: nested deeper than 32 levels\n"},
     };
     GameDir dir;
     write_plain_game(dir.path());
@@ -591,4 +597,33 @@ TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
     EXPECT_EQ(read_file(dir / "monsters.dat"), before.at("monsters.dat").bytes);
     EXPECT_EQ(get_u32(read_file(dir / "USERS.DAT"), users_at::player_bank + 3 * 4), 8u);
     EXPECT_FALSE(file_exists(dir / "users.dat"));
+}
+
+// An input of any size is refused in bounded time and memory: one larger
+// than any world with one line, and its problems named up to a count.
+TEST(Import, AHugeInputAndManyProblemsAreBounded) {
+    GameDir dir;
+    write_plain_game(dir.path());
+    const DiskState before = snapshot(dir.path());
+    std::string huge = "slot\tplayer_hp\n";
+    while (huge.size() <= (std::size_t{8} << 20)) huge += "0\t77\n";
+    const ProcessResult too_large = embsetup(dir.path(), {"--import", "players"}, huge);
+    EXPECT_EQ(too_large.exit_status, 1);
+    EXPECT_EQ(too_large.err,
+              "embsetup: -: larger than 8 MiB, which is more than any table of the world\n");
+
+    std::string repeated = "slot\tplayer_hp\n";
+    for (int row = 0; row < 100; ++row) repeated += "0\t77\n";
+    const ProcessResult capped = embsetup(dir.path(), {"--import", "players"}, repeated);
+    EXPECT_EQ(capped.exit_status, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < capped.err.size();) {
+        const std::size_t end = capped.err.find('\n', at);
+        lines.push_back(capped.err.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 31u) << capped.err;
+    EXPECT_EQ(lines[0], "embsetup: -:3: slot 0 is given twice, first at -:2");
+    EXPECT_EQ(lines[30], "embsetup: and 69 more problems in -");
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
 }

@@ -1,7 +1,7 @@
 // The UTF-8 codec: each form at the edges of its range, each way of not
 // being UTF-8 and how much of it is passed over, the whole-text check, and
 // the encoding back.
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
