@@ -239,9 +239,27 @@ std::unique_ptr<History> History::open_existing() {
         if (errno == ENOENT) return nullptr;
         throw HistoryError("history " + path + ": open: " + std::strerror(errno));
     }
-    auto database = std::make_unique<Database>(path, Connection::Mode::read_only);
+    const auto read_version = [&](std::unique_ptr<Database>& database) {
+        database = std::make_unique<Database>(path, Connection::Mode::read_only);
+        return user_version(database->connection);
+    };
+    std::unique_ptr<Database> database;
+    std::int64_t version = 0;
+    try {
+        version = read_version(database);
+    } catch (const HistoryError& read_only_error) {
+        // A change that a crash cut short left its journal behind, which only
+        // a connection that may write rolls back; then it reads as before.
+        try {
+            Database writer(path, Connection::Mode::read_write);
+            user_version(writer.connection);
+        } catch (const HistoryError&) {
+            throw read_only_error;
+        }
+        version = read_version(database);
+    }
     // A file that open() made but has no tables in yet holds no history yet.
-    if (!check_version(database->connection, user_version(database->connection))) return nullptr;
+    if (!check_version(database->connection, version)) return nullptr;
     return std::unique_ptr<History>(new History(std::move(database)));
 }
 
@@ -325,8 +343,7 @@ std::int64_t History::begin_with_file(const std::string& program, const std::str
     Connection& connection = database_->connection;
     Transaction transaction(connection, Transaction::Kind::write, "begin a record");
     const std::int64_t record = insert_record(connection, program, action);
-    insert_file(connection, record, file, changes,
-                "add " + file.name + " to " + in_record(record));
+    insert_file(connection, record, file, changes, "add " + file.name + " to " + in_record(record));
     transaction.commit();
     return record;
 }

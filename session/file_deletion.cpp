@@ -37,7 +37,10 @@ std::optional<std::string> FileDeletion::remove(const char* lower_name) {
         recorded = recorder_.add({*name, before.bytes, std::nullopt}, {});
     }
     if (unlink(name->c_str()) == 0) {
-        if (recorded) recorder_.applied(*name);
+        if (recorded)
+            recorder_.applied(*name);
+        else if (S_ISREG(entry.st_mode))
+            deleted_unrecorded_ = true;
         return std::nullopt;
     }
     const int error = errno;

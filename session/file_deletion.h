@@ -22,7 +22,11 @@ class FileDeletion {
     // not stop the deletion (the recorder says why).
     std::optional<std::string> remove(const char* lower_name);
 
+    // Whether a file went that the history could not record.
+    bool deleted_unrecorded() const { return deleted_unrecorded_; }
+
   private:
     ChangeRecorder& recorder_;
     DirectoryLock lock_;
+    bool deleted_unrecorded_ = false;
 };

@@ -1,5 +1,6 @@
 #include "setup/program.h"
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -170,8 +171,11 @@ RunReport run_embsetup(Console& console, Records& records) {
 
     const std::vector<std::string> reports = files.report();
     report.messages.insert(report.messages.end(), reports.begin(), reports.end());
+    // One line for each reason, however many changes it kept out.
     std::vector<std::string> history_problems = files.history_problems();
-    if (!recorder->problem().empty()) history_problems.push_back(recorder->problem());
+    if (!recorder->problem().empty() &&
+        std::ranges::find(history_problems, recorder->problem()) == history_problems.end())
+        history_problems.push_back(recorder->problem());
     for (const std::string& problem : history_problems)
         report.messages.push_back(not_in_history_line(problem));
     const bool recorded = history_problems.empty();

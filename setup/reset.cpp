@@ -108,7 +108,7 @@ void reset_player_base(Console& console, Records& records, FileSession& files) {
         files.mark_deleted(converse_file(records.converse));
     delete_game_file(deletion, failures, "news.dat");
     recorder.finish();
-    if (!recorder.problem().empty()) files.not_in_history(recorder.problem());
+    if (deletion.deleted_unrecorded()) files.not_in_history(recorder.problem());
 
     console.printf("\nDone...\nPress a key...");
     console.getch();

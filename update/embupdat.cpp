@@ -62,8 +62,8 @@ std::vector<ValueChange> value_changes(const GameFile& file, std::span<const std
                                        std::span<const std::byte> content) {
     std::vector<ValueChange> changes;
     for (const ValueAt& value : changed_values(current, content, file.fields))
-        changes.push_back({file.name, value.entry, value.field->name, value_or_zeros(current, value),
-                           value_or_zeros(content, value)});
+        changes.push_back({file.name, value.entry, value.field->name,
+                           value_or_zeros(current, value), value_or_zeros(content, value)});
     return changes;
 }
 
@@ -96,9 +96,9 @@ int update_users() {
         note.clear();
         std::vector<std::byte> content = updated(current, file, loaded.length, note);
         if (!std::ranges::equal(content, current))
-            recorded = recorder.add({loaded.name, std::vector(current.begin(), current.end()),
-                                     digest_of(content)},
-                                    value_changes(file, current, content));
+            recorded = recorder.add(
+                {loaded.name, std::vector(current.begin(), current.end()), digest_of(content)},
+                value_changes(file, current, content));
         return content;
     });
     if (recorded && !saved.error) recorder.applied(loaded.name);
@@ -108,10 +108,14 @@ int update_users() {
         return 1;
     }
     std::printf("\nUpdate is finished!\n");
-    std::fflush(stdout);
-    if (!note.empty()) report("embupdat", loaded.name + ": " + note);
+    // Standard output first, so that a log of both streams reads in order.
+    const auto say = [](const std::string& line) {
+        std::fflush(stdout);
+        report("embupdat", line);
+    };
+    if (!note.empty()) say(loaded.name + ": " + note);
     if (!recorder.problem().empty()) {
-        report("embupdat", not_in_history_line(recorder.problem()));
+        say(not_in_history_line(recorder.problem()));
         return 3;
     }
     return 0;

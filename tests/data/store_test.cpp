@@ -834,7 +834,9 @@ const std::vector<PermissionCase>& permission_cases() {
         // rename: one that cannot be flushed there is not made.
         {"unlistable directory: its own users.dat is saved in place",
          [](const GameDir& dir) {
-             if (geteuid() == 0) chown((dir / "users.dat").c_str(), 65534, 65534);
+             if (geteuid() == 0) {
+                 ASSERT_EQ(chown((dir / "users.dat").c_str(), 65534, 65534), 0);
+             }
              make_unlistable_dir(dir.path());
          },
          {"save", "users.dat", "0x5A"},

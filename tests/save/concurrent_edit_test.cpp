@@ -137,10 +137,12 @@ TEST(ConcurrentEdit, ARetryMergesTheOperatorsEditsOntoTheFileAsItIsThen) {
         if (!full) {
             game_sets_gold_of_player_1(dir / "users.dat", 777);
             full.emplace();
-        } else if (!question_seen && screen.at(2) == "Try again? (Y/N)") {
+        } else if (!question_seen && screen.at(3) == "Try again? (Y/N)") {
+            // The failure's line takes two rows of the screen.
             question_seen = true;
-            EXPECT_EQ(screen.at(0),
-                      "users.dat: not saved: cannot write its new copy: File too large");
+            EXPECT_EQ(screen.at(0) + screen.at(1),
+                      "users.dat: not saved: cannot write its new copy: File too large (past "
+                      "the file size limit, ulimit -f)");
             full->lift();
             game_sets_gold_of_player_1(dir / "users.dat", 888);
         }

@@ -416,7 +416,8 @@ TEST(ResetTest, OnAReadOnlyFileSystemOnlyTheFilesThatStayAreNamed) {
         fs::path point;
         ~Unmount() {
             fs::current_path(point.parent_path());
-            std::system(("umount '" + point.string() + "'").c_str());
+            // A mount left behind is what the next run finds; nothing to do here.
+            if (std::system(("umount '" + point.string() + "'").c_str()) != 0) return;
         }
     } unmount{mount_point};
     const auto remount = [&](const char* mode) {
