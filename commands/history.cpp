@@ -38,8 +38,8 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 std::string listing(const History* history, ListFormat format) {
-    RowsOfColumns table{{"record", "time", "who", "program", "action", "files", "fields", "applied"},
-                        {}};
+    RowsOfColumns table{
+        {"record", "time", "who", "program", "action", "files", "fields", "applied"}, {}};
     if (history) {
         for (const RecordSummary& record : history->records())
             table.rows.push_back({record.number, local_time(record.time), who(record),

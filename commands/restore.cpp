@@ -1,5 +1,6 @@
 #include "commands/restore.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "data/directory_lock.h"
@@ -118,8 +118,7 @@ int run_restore(const RestoreRequest& request) {
                 continue;
             }
             const bool recorded = recorder.add(
-                {then.name, now.bytes,
-                 target ? std::optional(digest_of(*target)) : std::nullopt},
+                {then.name, now.bytes, target ? std::optional(digest_of(*target)) : std::nullopt},
                 changes);
             if (const std::optional<std::string> failed =
                     put_back(then.name, now.bytes, target, game_file)) {

@@ -40,8 +40,7 @@ std::string merge_note(const MergeResult& merged, std::size_t disk_size) {
 // The values that a save changes from current to written, and those that
 // another program changed since the baseline and the save keeps. A value
 // that current does not hold whole was cut off, not changed by anyone.
-std::vector<ValueChange> value_changes(const SessionFile& file,
-                                       std::span<const std::byte> current,
+std::vector<ValueChange> value_changes(const SessionFile& file, std::span<const std::byte> current,
                                        std::span<const std::byte> written) {
     const auto held_whole = [&](const ValueAt& value) {
         return value.field->offset + (value.entry + 1) * value.field->width <= current.size();
@@ -57,8 +56,8 @@ std::vector<ValueChange> value_changes(const SessionFile& file,
     };
     std::vector<ValueChange> changes;
     for (const ValueAt& value : changed_values(current, written, file.file.fields)) {
-        const bool theirs_before =
-            held_whole(value) && value_or_zeros(file.baseline, value) != value_or_zeros(current, value);
+        const bool theirs_before = held_whole(value) && value_or_zeros(file.baseline, value) !=
+                                                            value_or_zeros(current, value);
         changes.push_back(change(value, current, written,
                                  theirs_before ? ChangeKind::overwritten : ChangeKind::written));
     }
@@ -146,8 +145,7 @@ bool FileSession::marked_deleted(const GameFile& file) const {
     });
 }
 
-bool FileSession::save_pending(ChangeRecorder& recorder,
-                               const std::function<void()>& on_waiting) {
+bool FileSession::save_pending(ChangeRecorder& recorder, const std::function<void()>& on_waiting) {
     const auto waiting = [](const SessionFile& file) {
         return file.state == SessionFile::State::pending;
     };
@@ -174,8 +172,8 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
     file.created = false;
     // Recorded in the history before the file is replaced, where it changes.
     const auto record = [&](std::optional<std::vector<std::byte>> whole_before) {
-        recorded = recorder.add({file.name, std::move(whole_before), digest_of(merged.bytes)},
-                                changes);
+        recorded =
+            recorder.add({file.name, std::move(whole_before), digest_of(merged.bytes)}, changes);
     };
     const auto compose = [&](std::span<const std::byte> current) {
         merged = merge_record(file.baseline, file.file.record, current, file.file.fields,

@@ -33,14 +33,14 @@ struct SessionFile {
     std::size_t baseline_length = 0;
     // What a save that failed in place may have left in the file.
     std::vector<std::byte> attempted;
-    std::optional<StoreError> failure;      // why its last save failed, or was not confirmed
-    bool left_as_it_was = false;            // that failure left the file as it was
-    std::string note;                       // what its last save found another program had done
-    std::size_t fields_changed = 0;         // of the file, by the save
+    std::optional<StoreError> failure;  // why its last save failed, or was not confirmed
+    bool left_as_it_was = false;        // that failure left the file as it was
+    std::string note;                   // what its last save found another program had done
+    std::size_t fields_changed = 0;     // of the file, by the save
     // The values where its last save kept the operator's over another
     // program's change: "players 0 player_att: kept yours 30 over 34".
     std::vector<std::string> conflicts;
-    std::optional<std::int64_t> record;  // the history's record of its last save
+    std::optional<std::int64_t> record;     // the history's record of its last save
     std::optional<std::size_t> grown_from;  // its size before a save that grew it
     bool created = false;                   // made anew by the save, after its deletion
     // Deleted during the run (by the reset): all that its record holds from

@@ -56,7 +56,8 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          "",
          program +
              ": cannot change to directory '\\x1B]52;c;SGk=\\x07': No such file or directory\n"},
-        {{"a\xe2\x80\xae" "b\xc2\x9b\x9b"},
+        {{"a\xe2\x80\xae"
+          "b\xc2\x9b\x9b"},
          2,
          "",
          program + ": unrecognized argument 'a\\u202Eb\\u009B\\x9B'\n" + hint},
