@@ -102,7 +102,7 @@ int run_restore(const RestoreRequest& request) {
             if (only && !(game_file && *only == game_file->name)) continue;
             const FileBytes now = read_file_bytes(then.name);
             if (!now.bytes && now.error != ENOENT) {
-                report("embsetup", then.name + ": " + std::strerror(now.error));
+                report("embsetup", then.name + ": " + now.reason());
                 all_done = false;
                 continue;
             }

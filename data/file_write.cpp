@@ -75,7 +75,7 @@ class OpenDirectory {
 };
 
 bool flush_data(int fd) {
-    return fdatasync(fd) == 0 || errno == EINVAL;  // a device such as /dev/full: nothing to flush
+    return fdatasync(fd) == 0;
 }
 
 // A new, empty file beside target, open for writing and made by this call
@@ -110,7 +110,7 @@ WriteResult abandon(int fd, const std::string& temporary, const char* what) {
 }
 
 WriteResult write_in_place(int fd, std::span<const std::byte> content,
-                           std::span<const std::byte> current, bool regular) {
+                           std::span<const std::byte> current) {
     const auto shortened = [fd](std::size_t size) {
         struct stat info;
         if (fstat(fd, &info) != 0) return false;
@@ -120,8 +120,6 @@ WriteResult write_in_place(int fd, std::span<const std::byte> content,
     if (write_all(fd, content) && shortened(content.size()) && flush_data(fd))
         return {WriteOutcome::written, 0, "", true};
     const int error = errno;
-    // Not a file (a device): there are no old bytes to put back.
-    if (!regular) return {WriteOutcome::not_written, error, "", true};
     const bool restored = write_all(fd, current) && shortened(current.size()) && flush_data(fd);
     return {restored ? WriteOutcome::not_written : WriteOutcome::damaged, error, "", true};
 }
@@ -132,22 +130,23 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
                              std::span<const std::byte> current) {
     struct stat old;
     if (fstat(fd, &old) != 0) return failure(WriteOutcome::not_written, "");
-    if (!S_ISREG(old.st_mode)) return write_in_place(fd, content, current, false);
+    // The store opens nothing else; anything else is never written.
+    if (!S_ISREG(old.st_mode)) return {WriteOutcome::not_written, 0, "not a regular file"};
     // Another name of the same file would keep the old bytes.
-    if (old.st_nlink > 1) return write_in_place(fd, content, current, true);
+    if (old.st_nlink > 1) return write_in_place(fd, content, current);
 
     const std::string target = resolved(name);
     // A directory that may be searched and written but not read cannot be
     // opened to flush it, so a rename there could not be made sure of.
     const OpenDirectory directory(directory_of(target));
     if (directory.fd() < 0) {
-        if (errno == EACCES) return write_in_place(fd, content, current, true);
+        if (errno == EACCES) return write_in_place(fd, content, current);
         return failure(WriteOutcome::not_written, "cannot open its directory");
     }
     std::string temporary;
     const int copy = make_new_copy(target, 0600, temporary);
     if (copy < 0) {
-        if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current, true);
+        if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current);
         return failure(WriteOutcome::not_written, "cannot make its new copy");
     }
     struct stat made;
@@ -156,7 +155,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         // An owner or group that this process may not give: the old file keeps them.
         if (fchown(copy, old.st_uid, old.st_gid) != 0) {
             abandon(copy, temporary, "");
-            return write_in_place(fd, content, current, true);
+            return write_in_place(fd, content, current);
         }
     }
     if (fchmod(copy, old.st_mode & 07777) != 0)
@@ -169,7 +168,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         if (errno != EPERM && errno != EACCES)
             return abandon(-1, temporary, "cannot put its new copy in place");
         abandon(-1, temporary, "");
-        return write_in_place(fd, content, current, true);
+        return write_in_place(fd, content, current);
     }
     if (!flush_directory(directory.fd()))
         return failure(WriteOutcome::unconfirmed, "cannot flush its directory");

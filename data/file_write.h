@@ -7,10 +7,10 @@
 // rename would change what others see (a file with more than one hard link,
 // one whose owner or group this process cannot give a new file, a
 // directory this process cannot write or whose sticky bit keeps the file
-// from being replaced, anything but a regular file), or could not be made
-// sure of (a directory this process cannot read, so cannot flush), the file
-// is written in place instead and flushed, and the old bytes are put back
-// when that fails.
+// from being replaced), or could not be made sure of (a directory this
+// process cannot read, so cannot flush), the file is written in place
+// instead and flushed, and the old bytes are put back when that fails.
+// Only a regular file is written: anything else is left as it is.
 #pragma once
 
 #include <cstddef>

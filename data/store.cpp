@@ -45,6 +45,57 @@ StoreError error_of(const std::string& name, int error, std::string detail = {})
     return {name, error, std::move(detail)};
 }
 
+const char* kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "of an unknown kind";
+}
+
+StoreError not_regular(const std::string& name, mode_t mode) {
+    return {name, 0, std::string(not_regular_reason) + " (" + kind_of(mode) + ")"};
+}
+
+// A descriptor of a regular file, or why there is none: the open's errno,
+// or the refusal of a file of another kind.
+struct Opened {
+    int fd = -1;
+    int error = 0;
+    std::optional<StoreError> refusal;
+
+    StoreError failure(const std::string& name) const {
+        return refusal ? *refusal : error_of(name, error);
+    }
+};
+
+// Opens a data file, which must be a regular file. A FIFO with no writer,
+// or a device, could hold the open or a read forever: its type is checked
+// before the open, the open itself does not block (O_NONBLOCK), and what was
+// opened is checked again, since the entry may have been replaced between
+// the two; a regular file is then made blocking for its reads and writes.
+Opened open_regular(const std::string& name, int flags) {
+    if (std::optional<StoreError> refusal = irregular_file_error(name)) return {-1, 0, refusal};
+    const int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A FIFO put there since the check, opened write-only, fails (ENXIO).
+        return {-1, error, irregular_file_error(name)};
+    }
+    const auto given_up = [fd](Opened opened) {
+        close(fd);
+        return opened;
+    };
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return given_up({-1, errno, std::nullopt});
+    if (!S_ISREG(info.st_mode)) return given_up({-1, 0, not_regular(name, info.st_mode)});
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        return given_up({-1, errno, std::nullopt});
+    return {fd, 0, std::nullopt};
+}
+
 // Reads into bytes from the start of the file until they are full or the
 // file ends, however many read calls that takes: a network file system may
 // hand over less than was asked. The count read, or -1 with errno.
@@ -82,19 +133,17 @@ LoadResult read_and_close(int fd, const GameFile& file, const std::string& name)
     return {LoadOutcome::loaded, std::nullopt, name, static_cast<std::size_t>(got)};
 }
 
-// Everything a file of that status holds now; of a device, which may never
-// end, device_limit bytes at most.
-std::optional<std::vector<std::byte>> read_current(int fd, const struct stat& info,
-                                                   std::size_t device_limit) {
-    const bool regular = S_ISREG(info.st_mode);
-    std::vector<std::byte> bytes(regular ? static_cast<std::size_t>(info.st_size) + 1
-                                         : device_limit);
+// Everything a regular file holds now, read to its end.
+std::optional<std::vector<std::byte>> read_current(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return std::nullopt;
+    std::vector<std::byte> bytes(static_cast<std::size_t>(info.st_size) + 1);
     for (std::size_t done = 0;;) {
         const ssize_t got = read_fully(fd, std::span(bytes).subspan(done));
         if (got < 0) return std::nullopt;
         done += static_cast<std::size_t>(got);
         // A file that grew while it was read is read on to its end.
-        if (done < bytes.size() || !regular) {
+        if (done < bytes.size()) {
             bytes.resize(done);
             return bytes;
         }
@@ -121,71 +170,66 @@ SaveResult result_of(const std::string& name, const WriteResult& written) {
     return {SaveOutcome::failed, error_of(name, written.error)};
 }
 
-// What is read of a device, which has no end: as much as any record holds.
-constexpr std::size_t largest_record = sizeof(Userbase);
-
 }  // namespace
+
+std::optional<StoreError> irregular_file_error(const std::string& name) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    return not_regular(name, info.st_mode);
+}
 
 LoadResult load_record(const GameFile& file, const std::function<void()>& fill_new_record) {
     const FileLookup found = look_up_game_file(file.name);
     if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
     const std::string& name = found.name;
-    int fd = open(name.c_str(), open_flags(file.load_mode) | O_CLOEXEC);
-    if (fd < 0 && file.load_mode != OpenMode::read_only && (errno == EACCES || errno == EROFS))
-        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    Opened opened = open_regular(name, open_flags(file.load_mode));
+    if (opened.fd < 0 && !opened.refusal && file.load_mode != OpenMode::read_only &&
+        (opened.error == EACCES || opened.error == EROFS))
+        opened = open_regular(name, O_RDONLY);
 
-    if (fd < 0) {
-        const int open_error = errno;
+    if (opened.fd < 0) {
         // Only the lower-case name is ever created: another case of it that
         // went missing since the look-up is not replaced by a second file.
-        if (open_error != ENOENT || name != file.name)
-            return {LoadOutcome::failed, error_of(name, open_error), name};
+        if (opened.refusal || opened.error != ENOENT || name != file.name)
+            return {LoadOutcome::failed, opened.failure(name), name};
         if (fill_new_record) fill_new_record();
         const SaveResult created = create_record(file);
         // A create that could not be confirmed on the disk is there all the same.
         return {created.outcome == SaveOutcome::failed ? LoadOutcome::failed : LoadOutcome::created,
                 created.error, name, file.record.size()};
     }
-    return read_and_close(fd, file, name);
+    return read_and_close(opened.fd, file, name);
 }
 
 LoadResult read_record(const GameFile& file) {
     const FileLookup found = look_up_game_file(file.name);
     if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
-    const int fd = open(found.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {LoadOutcome::failed, error_of(found.name, errno), found.name};
-    return read_and_close(fd, file, found.name);
+    const Opened opened = open_regular(found.name, O_RDONLY);
+    if (opened.fd < 0) return {LoadOutcome::failed, opened.failure(found.name), found.name};
+    return read_and_close(opened.fd, file, found.name);
 }
 
 SaveResult save_file(const std::string& name, OpenMode mode, const ComposeContent& compose,
                      bool absent_is_expected) {
     // Read again right before the write: what another program wrote until
     // now is part of what compose sees.
-    const int reader = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (reader < 0) {
-        if (errno == ENOENT && absent_is_expected) return {SaveOutcome::absent, std::nullopt};
-        return {SaveOutcome::failed, error_of(name, errno)};
+    const Opened reader = open_regular(name, O_RDONLY);
+    if (reader.fd < 0) {
+        if (!reader.refusal && reader.error == ENOENT && absent_is_expected)
+            return {SaveOutcome::absent, std::nullopt};
+        return {SaveOutcome::failed, reader.failure(name)};
     }
-    struct stat info {};
-    const bool known = fstat(reader, &info) == 0;
-    if (!known || S_ISDIR(info.st_mode)) {
-        const int error = known ? EISDIR : errno;
-        close(reader);
-        return {SaveOutcome::failed, error_of(name, error)};
-    }
-    const bool regular = S_ISREG(info.st_mode);
-    const std::optional<std::vector<std::byte>> current =
-        read_current(reader, info, largest_record);
+    const std::optional<std::vector<std::byte>> current = read_current(reader.fd);
     const int read_error = errno;
-    close(reader);
+    close(reader.fd);
     if (!current) return {SaveOutcome::failed, error_of(name, read_error, "cannot read it again")};
 
     const std::vector<std::byte> content = compose(*current);
-    // A device is written whatever it gave when read.
-    if (regular && content == *current) return {SaveOutcome::unchanged, std::nullopt};
+    if (content == *current) return {SaveOutcome::unchanged, std::nullopt};
 
-    const int fd = open(name.c_str(), open_flags(mode) | O_CLOEXEC);
-    if (fd < 0) return {SaveOutcome::failed, error_of(name, errno)};
+    const Opened writer = open_regular(name, open_flags(mode));
+    if (writer.fd < 0) return {SaveOutcome::failed, writer.failure(name)};
+    const int fd = writer.fd;
     const WriteResult written = write_whole_file(fd, name, content, *current);
     const bool closed = close(fd) == 0;
     // Only an in-place write goes through this descriptor.
@@ -211,14 +255,17 @@ SaveResult create_record(const GameFile& file) {
     return result_of(file.name, written);
 }
 
+std::string FileBytes::reason() const {
+    return refusal.empty() ? std::strerror(error) : refusal;
+}
+
 FileBytes read_file_bytes(const std::string& name) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {std::nullopt, errno};
-    struct stat info;
-    std::optional<std::vector<std::byte>> bytes;
-    if (fstat(fd, &info) == 0) bytes = read_current(fd, info, largest_record);
+    const Opened opened = open_regular(name, O_RDONLY);
+    if (opened.refusal) return {std::nullopt, 0, opened.refusal->detail};
+    if (opened.fd < 0) return {std::nullopt, opened.error, {}};
+    std::optional<std::vector<std::byte>> bytes = read_current(opened.fd);
     const int error = errno;
-    close(fd);
-    if (!bytes) return {std::nullopt, error};
-    return {std::move(bytes), 0};
+    close(opened.fd);
+    if (!bytes) return {std::nullopt, error, {}};
+    return {std::move(bytes), 0, {}};
 }

@@ -24,6 +24,19 @@ struct StoreError {
     std::string message() const;
 };
 
+// Only a regular file is a data file. Any other kind of entry (a FIFO, a
+// socket, a directory, a device), as the name stands for it once symlinks
+// are followed, is refused: it is neither read nor written, as a file that
+// could not be opened, and "users.dat: not a regular file (a FIFO)" says why.
+inline constexpr const char* not_regular_reason = "not a regular file";
+
+// The refusal of the file of that name, where it exists and is not a
+// regular file; nothing otherwise (a missing file or one that cannot be
+// looked at: its open tells why). Loads and saves check it themselves; a
+// program that takes the directory's lock before it opens a file checks it
+// first, so that it does not wait for the lock only to refuse the file.
+std::optional<StoreError> irregular_file_error(const std::string& name);
+
 enum class LoadOutcome {
     loaded,   // read from the file (a short file leaves the rest of the record as it was)
     created,  // the file was missing and has been created from the record
@@ -90,10 +103,14 @@ SaveResult save_record(const GameFile& file, const std::string& name,
 
 // The whole of a file of any length (a message file, news.dat), as the
 // history keeps it; or the errno why it could not be read (ENOENT: there is
-// no such file).
+// no such file), or the refusal of a file that is not a regular one.
 struct FileBytes {
     std::optional<std::vector<std::byte>> bytes;
     int error = 0;
+    std::string refusal;  // "not a regular file (a FIFO)"; error is then 0
+
+    // Why it could not be read: the refusal or the system's reason.
+    std::string reason() const;
 };
 FileBytes read_file_bytes(const std::string& name);
 

@@ -33,7 +33,7 @@ std::optional<std::string> FileDeletion::remove(const char* lower_name) {
     bool recorded = false;
     if (S_ISREG(entry.st_mode)) {
         const FileBytes before = read_file_bytes(*name);
-        if (!before.bytes) return kept(*name, std::strerror(before.error));
+        if (!before.bytes) return kept(*name, before.reason());
         recorded = recorder_.add({*name, before.bytes, std::nullopt}, {});
     }
     if (unlink(name->c_str()) == 0) {

@@ -10,6 +10,7 @@
 
 #include "command_line/command_line.h"
 #include "data/directory_lock.h"
+#include "data/file_names.h"
 #include "data/merge.h"
 #include "data/store.h"
 #include "history/change_recorder.h"
@@ -73,6 +74,15 @@ int update_users() {
 
     std::printf("\n\nPlease wait... Processing...");
     std::fflush(stdout);
+    // A file that is not a regular one is refused before the wait for the
+    // lock, which would only end in the same refusal; the load checks again.
+    const FileLookup found = look_up_game_file(file.name);
+    if (const std::optional<StoreError> refused =
+            found.ambiguous ? std::nullopt : irregular_file_error(found.name)) {
+        report_after_progress(refused->message());
+        report("embupdat", found.name + ": not written, since it could not be read");
+        return 1;
+    }
     // No other of our tools saves users.dat between this load and the save.
     const DirectoryLock lock(LockMode::exclusive);
     if (lock.timed_out()) {

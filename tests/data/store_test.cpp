@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/outcome_names.h"
@@ -48,6 +52,18 @@ GameFile file_named(Records& records, const std::string& name) {
     for (const GameFile& file : load_order(records))
         if (name == file.name) return file;
     throw std::invalid_argument("no game file " + name);
+}
+
+// A listening Unix socket at path, as a server leaves one.
+void bind_socket(const fs::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
 }
 
 ino_t inode_of(const fs::path& path) {
@@ -123,19 +139,24 @@ const std::vector<LoadCase>& load_cases() {
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "users.dat"), patterned(40000)); }},
         {"a directory in place of users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, "failed",
-         "users.dat: Is a directory", [] { return zeros(users_size); },
+         "users.dat: not a regular file (a directory)", [] { return zeros(users_size); },
          [](const GameDir& dir) {
              EXPECT_TRUE(fs::is_directory(dir / "users.dat"));
              EXPECT_TRUE(fs::is_empty(dir / "users.dat"));
          }},
         {"a directory in place of converse.dat", "converse.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "converse.dat"); }, "failed",
-         "converse.dat: Is a directory", [] { return zeros(840); },
+         "converse.dat: not a regular file (a directory)", [] { return zeros(840); },
          [](const GameDir& dir) { EXPECT_TRUE(fs::is_directory(dir / "converse.dat")); }},
-        {"users.dat a symlink to a full disk reads as zero", "users.dat",
-         [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); }, "loaded",
-         "", [] { return zeros(users_size); },
-         [](const GameDir& dir) { EXPECT_TRUE(fs::is_symlink(dir / "users.dat")); }},
+        {"users.dat a symlink to a device is refused", "users.dat",
+         [](const GameDir& dir) { fs::create_symlink("/dev/zero", dir / "users.dat"); }, "failed",
+         "users.dat: not a regular file (a character device)", [] { return zeros(users_size); },
+         [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/zero"); }},
+        // A socket cannot even be opened (ENXIO): the refusal names it all the same.
+        {"a socket in place of users.dat is refused", "users.dat",
+         [](const GameDir& dir) { bind_socket(dir / "users.dat"); }, "failed",
+         "users.dat: not a regular file (a socket)", [] { return zeros(users_size); },
+         [](const GameDir& dir) { EXPECT_TRUE(fs::is_socket(dir / "users.dat")); }},
         {"a dangling symlink is never created through", "users.dat",
          [](const GameDir& dir) { fs::create_symlink("elsewhere.dat", dir / "users.dat"); },
          "failed", "users.dat: File exists", [] { return zeros(users_size); },
@@ -290,19 +311,16 @@ const std::vector<SaveCase>& save_cases() {
          [](const GameDir& dir) { EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A)); }},
         {"a directory in place of users.dat", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, false, "failed",
-         "users.dat: Is a directory",
+         "users.dat: not a regular file (a directory)",
          [](const GameDir& dir) { EXPECT_TRUE(fs::is_empty(dir / "users.dat")); }},
         {"a directory in place of users.dat, absent as expected", "users.dat", "users.dat",
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, true, "failed",
-         "users.dat: Is a directory",
+         "users.dat: not a regular file (a directory)",
          [](const GameDir& dir) { EXPECT_TRUE(fs::is_directory(dir / "users.dat")); }},
-        {"users.dat a symlink to a full disk", "users.dat", "users.dat",
-         [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); }, false,
-         "failed", "users.dat: No space left on device",
-         [](const GameDir& dir) {
-             EXPECT_TRUE(fs::is_symlink(dir / "users.dat"));
-             EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full");
-         }},
+        {"users.dat a symlink to a device is never written", "users.dat", "users.dat",
+         [](const GameDir& dir) { fs::create_symlink("/dev/null", dir / "users.dat"); }, false,
+         "failed", "users.dat: not a regular file (a character device)",
+         [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/null"); }},
         {"USERS.DAT from DOS is written in place", "users.dat", "USERS.DAT",
          [](const GameDir& dir) { write_file(dir / "USERS.DAT", patterned(users_size)); }, false,
          "saved", "",
@@ -310,11 +328,6 @@ const std::vector<SaveCase>& save_cases() {
              EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"USERS.DAT"});
              EXPECT_EQ(read_file(dir / "USERS.DAT"), Bytes(36002, 0x5A));
          }},
-        {"users.dat a symlink to /dev/null, which has nothing to flush to a disk", "users.dat",
-         "users.dat",
-         [](const GameDir& dir) { fs::create_symlink("/dev/null", dir / "users.dat"); }, false,
-         "saved", "",
-         [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/null"); }},
         {"the name given is written, not a users.dat that appeared beside it", "users.dat",
          "USERS.DAT",
          [](const GameDir& dir) {
@@ -419,29 +432,6 @@ TEST(StoreNames, AFileDeletedDuringTheRunComesBackUnderItsLowerCaseName) {
     EXPECT_EQ(create_record(file).outcome, SaveOutcome::saved);
     EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"converse.dat"});
     EXPECT_EQ(read_file(dir / "converse.dat"), Bytes(840, 0x5A));
-}
-
-// A file that hands its bytes over in parts (a network file system, here a
-// pipe written in two halves): the load reads on until the record is full.
-TEST(LoadRecord, ReadsUntilTheRecordIsFull) {
-    GameDir dir;
-    ASSERT_EQ(mkfifo((dir / "users.dat").c_str(), 0600), 0);
-    const Bytes users = patterned(users_size);
-    std::thread writer([&] {
-        std::ofstream out(dir / "users.dat", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(users.data()), users_size / 2);
-        out.flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        out.write(reinterpret_cast<const char*>(users.data()) + users_size / 2,
-                  users_size - users_size / 2);
-    });
-    Records records;
-    const GameFile file = users_file(records.userbase);
-    const LoadResult result = read_record(file);
-    writer.join();
-    EXPECT_EQ(result.outcome, LoadOutcome::loaded);
-    EXPECT_EQ(result.length, users_size);
-    EXPECT_EQ(bytes_of(file.record), users);
 }
 
 // A disk that fills while a missing file is created (a file size limit stands
@@ -556,6 +546,75 @@ TEST(StoreFaults, AFailedFlushInPlaceIsNeverCalledUnsaved) {
               "damaged: users.dat: written in place and failed; the old bytes could not be put "
               "back, so it may hold part of the new ones: Input/output error");
     EXPECT_EQ(read_file(dir / "users.bak"), patterned(users_size));
+}
+
+// A full disk at the write of users.dat (ENOSPC, injected at the first
+// write): the save fails with the system's reason and leaves the file as it
+// was, with no new copy beside it. A second hard link makes it a write in
+// place, whose old bytes are put back.
+TEST(StoreFaults, AFullDiskAtTheWriteIsReportedWithItsReason) {
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    const struct {
+        const char* label;
+        bool hard_link;
+        const char* outcome;
+    } cases[] = {
+        {"a new copy", false,
+         "failed: users.dat: cannot write its new copy: No space left on device"},
+        {"in place", true, "failed: users.dat: No space left on device"},
+    };
+    const std::vector<std::string> args = {"save", "users.dat", "0x5A"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto prepare = [&](const GameDir& dir) {
+            write_file(dir / "users.dat", patterned(users_size));
+            if (c.hard_link) fs::create_hard_link(dir / "users.dat", dir / "users.bak");
+        };
+        GameDir traced;
+        prepare(traced);
+        const std::vector<SystemCall> calls = calls_from(
+            "openat(AT_FDCWD, \"users.dat\"", test_tool("store_tool"), args, traced.path());
+        const auto write = std::ranges::find(calls, std::string("pwrite64"), &SystemCall::name);
+        ASSERT_NE(write, calls.end());
+
+        GameDir dir;
+        prepare(dir);
+        const ProcessResult run =
+            run_with_fault(test_tool("store_tool"), args, dir.path(), *write, CallFault::no_space);
+        EXPECT_EQ(tool_run_of(run).outcome, c.outcome);
+        EXPECT_EQ(read_file(dir / "users.dat"), patterned(users_size));
+        EXPECT_EQ(entry_names(dir.path()).size(), c.hard_link ? 2u : 1u) << "a new copy stayed";
+    }
+}
+
+// A FIFO in place of users.dat, or behind a symlink of that name, with no
+// program at its other end, would hold an open or a read forever: the load
+// and the save refuse it at once and leave it as it was.
+TEST(StoreTypes, AFifoIsRefusedWithoutWaitingForAWriter) {
+    const struct {
+        const char* label;
+        bool behind_symlink;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"load", false, {"load", "users.dat"}},
+        {"save", false, {"save", "users.dat", "0x5A"}},
+        {"load through a symlink", true, {"load", "users.dat"}},
+        {"save through a symlink", true, {"save", "users.dat", "0x5A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        const fs::path fifo = dir / (c.behind_symlink ? "elsewhere" : "users.dat");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        if (c.behind_symlink) fs::create_symlink("elsewhere", dir / "users.dat");
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.time_limit = std::chrono::seconds(30);
+        const ProcessResult run = run_process(test_tool("store_tool"), c.args, options);
+        EXPECT_EQ(tool_run_of(run).outcome, "failed: users.dat: not a regular file (a FIFO)");
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_EQ(entry_names(dir.path()).size(), c.behind_symlink ? 2u : 1u);
+    }
 }
 
 // What a save keeps of the file it replaces: the names that lead to it, its

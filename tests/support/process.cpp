@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <map>
 #include <stdexcept>
 
@@ -24,9 +26,12 @@ fs::path test_tool(const std::string& name) {
 
 namespace {
 
-// Feeds input to fd_in and drains fd_out and fd_err until both close.
-void exchange(int fd_in, int fd_out, int fd_err, const std::string& input, std::string& out,
-              std::string& err) {
+// Feeds input to fd_in and drains fd_out and fd_err until both close; kills
+// the child once the time limit is over, if there is one.
+void exchange(pid_t child, std::chrono::milliseconds time_limit, int fd_in, int fd_out, int fd_err,
+              const std::string& input, std::string& out, std::string& err) {
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    bool killed = false;
     std::size_t sent = 0;
     if (input.empty()) {
         close(fd_in);
@@ -34,9 +39,21 @@ void exchange(int fd_in, int fd_out, int fd_err, const std::string& input, std::
     }
     while (fd_out >= 0 || fd_err >= 0) {
         pollfd fds[3] = {{fd_out, POLLIN, 0}, {fd_err, POLLIN, 0}, {fd_in, POLLOUT, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        int wait = -1;
+        if (time_limit.count() > 0 && !killed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<long long>(left.count(), 0));
+        }
+        const int ready = poll(fds, 3, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
+        }
+        if (ready == 0) {
+            kill(child, SIGKILL);
+            killed = true;
+            continue;
         }
         char buffer[4096];
         for (int i = 0; i < 2; ++i) {
@@ -92,7 +109,7 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
     close(out[1]);
     close(err[1]);
     ProcessResult result{-1, {}, {}};
-    exchange(in[1], out[0], err[0], options.input, result.out, result.err);
+    exchange(pid, options.time_limit, in[1], out[0], err[0], options.input, result.out, result.err);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

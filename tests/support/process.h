@@ -1,6 +1,7 @@
 // Runs a program of the build as a real process and collects what it did.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ struct ProcessOptions {
     std::filesystem::path directory;  // where it runs; the current one when empty
     std::string input;                // its standard input
     bool unprivileged = false;        // without root's rights: see unprivileged_command
+    // A guard for a run that might never end (a FIFO that blocks it): past
+    // this it is killed (SIGKILL, so its status is 128 + 9). None when zero.
+    std::chrono::milliseconds time_limit{0};
 };
 
 // A program that the build puts at the top of the build folder.
