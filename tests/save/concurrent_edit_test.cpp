@@ -221,6 +221,40 @@ TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
     EXPECT_EQ(get_i16(read_file(dir / "config.dat"), config_at::ftsday), 20);
 }
 
+// A full disk at the write of users.dat's new copy (ENOSPC, injected): the
+// reason is reported, users.dat is as it was, no copy is left beside it, and
+// the other file is saved.
+TEST(ConcurrentEdit, AFullDiskAtAFilesWriteIsReportedWithItsReason) {
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    const fs::path tool = test_tool("session_tool");
+    const std::string keys = "PQ555\r-G420\rRQ";
+    GameDir traced;
+    write_game(traced.path());
+    const std::vector<SystemCall> calls = calls_from("flock(", tool, {keys}, traced.path());
+    const auto write = std::ranges::find_if(calls, [](const SystemCall& call) {
+        return call.name == "pwrite64" &&
+               fs::path(call.file).filename().string().starts_with(".users.dat.");
+    });
+    ASSERT_NE(write, calls.end());
+
+    GameDir dir;
+    write_game(dir.path());
+    const Bytes users = read_file(dir / "users.dat");
+    const ProcessResult run = run_with_fault(tool, {keys}, dir.path(), *write, CallFault::no_space);
+
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err,
+              "embsetup: users.dat: not saved: cannot write its new copy: No space left on "
+              "device\n"
+              "embsetup: config.dat: saved (1 field changed; history 1)\n"
+              "embsetup: terminal closed, not every file could be saved\n");
+    EXPECT_EQ(read_file(dir / "users.dat"), users);
+    EXPECT_EQ(get_i16(read_file(dir / "config.dat"), config_at::ftsday), 20);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".users.dat."))
+            << "a new copy stayed";
+}
+
 // A process of the build started now, finished when the future is.
 std::future<ProcessResult> start(const fs::path& program, std::vector<std::string> args,
                                  const fs::path& directory) {

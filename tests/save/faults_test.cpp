@@ -170,10 +170,11 @@ const std::vector<FaultCase> fault_cases = {
                  fs::create_directory(dir / name);
              }
          },
-     .load_problems = named({"users.dat", "converse.dat"}, "Is a directory"),
+     .load_problems = named({"users.dat", "converse.dat"}, "not a regular file (a directory)"),
      .unread = {"users.dat", "converse.dat"},
      .exit_status = 1},
-    {.name = "FullDiskIsReportedAndTheLinksStay",
+    // A full disk at a save is reported as such in ConcurrentEdit's tests.
+    {.name = "DevicesInPlaceOfFilesAreNeverWrittenAndTheLinksStay",
      .prepare =
          [](const fs::path& dir) {
              write_game(dir);
@@ -182,7 +183,8 @@ const std::vector<FaultCase> fault_cases = {
                  fs::create_symlink("/dev/full", dir / name);
              }
          },
-     .save_failures = named({"users.dat", "config.dat"}, "not saved: No space left on device"),
+     .load_problems = named({"users.dat", "config.dat"}, "not a regular file (a character device)"),
+     .unread = {"users.dat", "config.dat"},
      .exit_status = 1},
     {.name = "UnreadableFileIsNeverWrittenOver",
      .prepare = [](const fs::path& dir) { write_game(dir); },

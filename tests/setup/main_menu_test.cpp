@@ -1,6 +1,10 @@
 // The whole setup program on the scripted console: start-up, the main menu
 // and its keys, the quit and what it writes, and what an ended console saves.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -361,8 +365,8 @@ TEST(StartUpAndQuit, FileUnreadableAtStartUpIsNotWritten) {
     std::vector<std::string> notice = {
         "Problems with the game files:",
         "",
-        "weapons.dat: Is a directory",
-        "armour.dat: Is a directory",
+        "weapons.dat: not a regular file (a directory)",
+        "armour.dat: not a regular file (a directory)",
         "",
         "These files will not be written when you quit: armour.dat, weapons.dat",
         "Press any key to go on.",
@@ -372,12 +376,69 @@ TEST(StartUpAndQuit, FileUnreadableAtStartUpIsNotWritten) {
     EXPECT_EQ(report.exit_status, 1);
     EXPECT_EQ(report.messages,
               (std::vector<std::string>{
-                  "weapons.dat: Is a directory",
-                  "armour.dat: Is a directory",
+                  "weapons.dat: not a regular file (a directory)",
+                  "armour.dat: not a regular file (a directory)",
                   "armour.dat: not written, since it could not be read at start-up",
                   "weapons.dat: not written, since it could not be read at start-up",
               }));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "armour.dat"));
+    EXPECT_EQ(read_file(dir / "clas.dat").size(), clas_size);
+}
+
+// A run of the program in a child process, so that one that blocks is
+// killed after a bounded wait instead of holding the test: its exit status
+// (128 + 9 when killed) and its messages.
+RunReport run_program_guarded(ScriptedConsole& console) {
+    int channel[2];
+    if (pipe(channel) != 0) return {-1, {"pipe failed"}};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const RunReport report = run_program(console);
+        std::string text = std::to_string(report.exit_status) + "\n";
+        for (const std::string& message : report.messages) text += message + "\n";
+        if (write(channel[1], text.data(), text.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string text;
+    pollfd ready{channel[0], POLLIN, 0};
+    char buffer[4096];
+    while (poll(&ready, 1, 30'000) > 0) {
+        const ssize_t got = read(channel[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), {}};
+    RunReport report{-1, {}};
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        if (at == 0)
+            report.exit_status = std::stoi(text.substr(0, end));
+        else
+            report.messages.push_back(text.substr(at, end - at));
+    }
+    return report;
+}
+
+// A FIFO in place of users.dat, with no writer, would hold the start-up
+// forever: it is refused at once, as a file that cannot be read, never
+// written, and left as it was; the other files are saved as ever.
+TEST(StartUpAndQuit, AFifoInPlaceOfAFileIsRefusedAtOnce) {
+    GameDir dir;
+    ASSERT_EQ(mkfifo((dir / "users.dat").c_str(), 0600), 0);
+    ScriptedConsole console(" Q");
+    const RunReport report = run_program_guarded(console);
+
+    EXPECT_EQ(report.exit_status, 1);
+    EXPECT_EQ(report.messages, (std::vector<std::string>{
+                                   "users.dat: not a regular file (a FIFO)",
+                                   "users.dat: not written, since it could not be read at start-up",
+                               }));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "users.dat"));
     EXPECT_EQ(read_file(dir / "clas.dat").size(), clas_size);
 }
 
@@ -424,7 +485,7 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwayReportsWhatWasNotSaved) {
 
     EXPECT_EQ(report.exit_status, 1);
     EXPECT_EQ(report.messages, (std::vector<std::string>{
-                                   "clas.dat: Is a directory",
+                                   "clas.dat: not a regular file (a directory)",
                                    "clas.dat: not written, since it could not be read at start-up",
                                    "hangup: not every file could be saved",
                                }));

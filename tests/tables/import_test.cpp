@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -597,6 +598,45 @@ TEST(Import, ASaveThatFailsIsReportedAsTheQuitReportsIt) {
     EXPECT_EQ(read_file(dir / "monsters.dat"), before.at("monsters.dat").bytes);
     EXPECT_EQ(get_u32(read_file(dir / "USERS.DAT"), users_at::player_bank + 3 * 4), 8u);
     EXPECT_FALSE(file_exists(dir / "users.dat"));
+}
+
+// Only regular files are imported into. A FIFO in place of users.dat, with
+// no writer, would hold the import forever: it is refused at once, as a
+// directory named weapons.dat is, as a file that could not be read (status
+// 1, nothing written), and both are left as they were.
+TEST(Import, AFileThatIsNotARegularOneIsRefused) {
+    GameDir source;
+    write_plain_game(source.path());
+    const struct {
+        const char* table;
+        const char* err;
+    } cases[] = {
+        {"players", "embsetup: users.dat: not a regular file (a FIFO)\n"},
+        {"weapons", "embsetup: weapons.dat: not a regular file (a directory)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const ProcessResult listed = embsetup(source.path(), {"--list", c.table});
+        ASSERT_EQ(listed.exit_status, 0) << listed.err;
+        GameDir dir;
+        write_plain_game(dir.path());
+        fs::remove(dir / "users.dat");
+        ASSERT_EQ(mkfifo((dir / "users.dat").c_str(), 0600), 0);
+        fs::remove(dir / "weapons.dat");
+        fs::create_directory(dir / "weapons.dat");
+        const DiskState before = snapshot(dir.path());
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.input = listed.out;
+        options.time_limit = std::chrono::seconds(30);
+        const ProcessResult run =
+            run_process(built_program("embsetup"), {"--import", c.table}, options);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(fs::is_fifo(dir / "users.dat"));
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+    }
 }
 
 // An input of any size is refused in bounded time and memory: one larger

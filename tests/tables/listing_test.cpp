@@ -4,6 +4,7 @@
 // directory left as it was, the files it cannot read and the output it
 // cannot write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/process.h"
 #include "tests/support/real_run.h"
 
@@ -681,7 +683,7 @@ TEST(Listing, AFileThatCannotBeReadIsReported) {
          false, "embsetup: users.dat: Permission denied\n"},
         {"a directory of that name", false,
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); }, false,
-         "embsetup: users.dat: Is a directory\n"},
+         "embsetup: users.dat: not a regular file (a directory)\n"},
         {"two case variants", false,
          [](const GameDir& dir) {
              write_file(dir / "USERS.DAT", Bytes(users_size, 0));
@@ -712,6 +714,42 @@ TEST(Listing, AFileThatCannotBeReadIsReported) {
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+    }
+}
+
+// Only regular files are listed. A FIFO in place of users.dat, with no
+// writer, would hold the listing forever: it is refused at once, as a
+// directory named weapons.dat is, before the lock is waited for (another
+// tool holds it here), with status 1, nothing printed and both left as they
+// were.
+TEST(Listing, AFileThatIsNotARegularOneIsRefusedBeforeTheLock) {
+    const struct {
+        const char* table;
+        const char* err;
+    } cases[] = {
+        {"players", "embsetup: users.dat: not a regular file (a FIFO)\n"},
+        {"weapons", "embsetup: weapons.dat: not a regular file (a directory)\n"},
+        {"world",
+         "embsetup: users.dat: not a regular file (a FIFO)\n"
+         "embsetup: weapons.dat: not a regular file (a directory)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        GameDir dir;
+        ASSERT_EQ(mkfifo((dir / "users.dat").c_str(), 0600), 0);
+        fs::create_directory(dir / "weapons.dat");
+        const DiskState before = snapshot(dir.path());
+        const HeldDirectoryLock lock(dir.path());
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.time_limit = std::chrono::seconds(30);
+        const ProcessResult run =
+            run_process(built_program("embsetup"), {"--list", c.table}, options);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(fs::is_fifo(dir / "users.dat"));
         EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     }
 }

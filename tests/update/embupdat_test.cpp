@@ -1,6 +1,7 @@
 // embupdat run as a real process on users.dat fixtures: the bytes it changes,
 // the bytes it keeps, its output and its exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/process.h"
 
 namespace fs = std::filesystem;
@@ -270,16 +273,12 @@ const std::vector<FailureCase>& failure_cases() {
          [](const GameDir& dir) { EXPECT_FALSE(file_exists(dir / "users.dat")); }},
         {"a directory named users.dat", false, false,
          [](const GameDir& dir) { fs::create_directory(dir / "users.dat"); },
-         "embupdat: users.dat: Is a directory\n"
+         "embupdat: users.dat: not a regular file (a directory)\n"
          "embupdat: users.dat: not written, since it could not be read\n",
          [](const GameDir& dir) {
              EXPECT_TRUE(fs::is_directory(dir / "users.dat"));
              EXPECT_TRUE(fs::is_empty(dir / "users.dat"));
          }},
-        {"users.dat a symlink to a full disk", false, false,
-         [](const GameDir& dir) { fs::create_symlink("/dev/full", dir / "users.dat"); },
-         "embupdat: users.dat: No space left on device\n",
-         [](const GameDir& dir) { EXPECT_EQ(fs::read_symlink(dir / "users.dat"), "/dev/full"); }},
         {"a directory that cannot be listed, without users.dat", true, false,
          [](const GameDir& dir) {
              dir.open_to_everyone();
@@ -325,6 +324,72 @@ TEST(Embupdat, ReportsEachFailureWithItsFileAndReasonAndExitsWithOne) {
         const ProcessResult logged = run_embupdat_in_shell(dir, program + " 2>&1", c.unprivileged);
         EXPECT_EQ(logged.out, failure_output + c.err);
         c.check_disk(dir);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk at the write of users.dat (ENOSPC, injected at its first
+// write; a second hard link makes it a write in place): the reason is
+// reported, the old bytes are put back, and the run fails.
+TEST(Embupdat, AFullDiskAtTheWriteIsReportedWithItsReason) {
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    const auto prepare = [](const GameDir& dir) {
+        write_file(dir / "users.dat", users_fixture());
+        fs::create_hard_link(dir / "users.dat", dir / "users.bak");
+    };
+    GameDir traced;
+    prepare(traced);
+    const std::vector<SystemCall> calls =
+        calls_from("flock(", built_program("embupdat"), {}, traced.path());
+    const auto write = std::ranges::find_if(calls, [](const SystemCall& call) {
+        return call.name == "pwrite64" && call.file == "users.dat";
+    });
+    ASSERT_NE(write, calls.end());
+
+    GameDir dir;
+    prepare(dir);
+    const ProcessResult run =
+        run_with_fault(built_program("embupdat"), {}, dir.path(), *write, CallFault::no_space);
+    EXPECT_EQ(run.out, failure_output);
+    EXPECT_EQ(run.err, "embupdat: users.dat: No space left on device\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(read_file(dir / "users.dat"), users_fixture());
+}
+
+// Only a regular file is updated. A FIFO with no writer would hold the run
+// forever, and the directory's lock with it: it is refused at once, before
+// the lock is waited for (here another tool holds it), as a file that could
+// not be read, and left as it was.
+TEST(Embupdat, AFileThatIsNotARegularOneIsRefusedBeforeTheLock) {
+    const struct {
+        const char* label;
+        std::function<void(const fs::path&)> make;
+        const char* kind;
+        bool (*still_there)(const fs::path&);
+    } cases[] = {
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "a FIFO",
+         [](const fs::path& path) { return fs::is_fifo(path); }},
+        {"a directory", [](const fs::path& path) { fs::create_directory(path); }, "a directory",
+         [](const fs::path& path) { return fs::is_directory(path) && fs::is_empty(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        c.make(dir / "users.dat");
+        const HeldDirectoryLock lock(dir.path());
+        ProcessOptions options;
+        options.directory = dir.path();
+        options.time_limit = std::chrono::seconds(30);
+        const ProcessResult run = run_process(built_program("embupdat"), {}, options);
+        EXPECT_EQ(run.out, failure_output);
+        EXPECT_EQ(run.err, std::string("embupdat: users.dat: not a regular file (") + c.kind +
+                               ")\nembupdat: users.dat: not written, since it could not be read\n");
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_TRUE(c.still_there(dir / "users.dat"));
+        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
     }
 }
 
