@@ -102,7 +102,8 @@ int run_restore(const RestoreRequest& request) {
             if (only && !(game_file && *only == game_file->name)) continue;
             const FileBytes now = read_file_bytes(then.name);
             if (!now.bytes && now.error != ENOENT) {
-                report("embsetup", then.name + ": " + std::strerror(now.error));
+                report("embsetup", now.refusal ? now.refusal->message()
+                                               : then.name + ": " + std::strerror(now.error));
                 all_done = false;
                 continue;
             }

@@ -9,6 +9,7 @@
 
 #include "data/file_names.h"
 #include "data/file_write.h"
+#include "data/symlink_rule.h"
 
 namespace {
 
@@ -130,12 +131,15 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
     const FileLookup found = look_up_game_file(file.name);
     if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
     const std::string& name = found.name;
-    int fd = open(name.c_str(), open_flags(file.load_mode) | O_CLOEXEC);
-    if (fd < 0 && file.load_mode != OpenMode::read_only && (errno == EACCES || errno == EROFS))
-        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    CheckedOpen opened = open_checked(name, open_flags(file.load_mode));
+    if (opened.fd < 0 && !opened.refusal && file.load_mode != OpenMode::read_only &&
+        (opened.error == EACCES || opened.error == EROFS))
+        opened = open_checked(name, O_RDONLY);
+    if (opened.refusal) return {LoadOutcome::failed, opened.refusal, name};
+    const int fd = opened.fd;
 
     if (fd < 0) {
-        const int open_error = errno;
+        const int open_error = opened.error;
         // Only the lower-case name is ever created: another case of it that
         // went missing since the look-up is not replaced by a second file.
         if (open_error != ENOENT || name != file.name)
@@ -152,19 +156,23 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
 LoadResult read_record(const GameFile& file) {
     const FileLookup found = look_up_game_file(file.name);
     if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
-    const int fd = open(found.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {LoadOutcome::failed, error_of(found.name, errno), found.name};
-    return read_and_close(fd, file, found.name);
+    const CheckedOpen opened = open_checked(found.name, O_RDONLY);
+    if (opened.refusal) return {LoadOutcome::failed, opened.refusal, found.name};
+    if (opened.fd < 0) return {LoadOutcome::failed, error_of(found.name, opened.error), found.name};
+    return read_and_close(opened.fd, file, found.name);
 }
 
 SaveResult save_file(const std::string& name, OpenMode mode, const ComposeContent& compose,
                      bool absent_is_expected) {
     // Read again right before the write: what another program wrote until
     // now is part of what compose sees.
-    const int reader = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const CheckedOpen read_open = open_checked(name, O_RDONLY);
+    if (read_open.refusal) return {SaveOutcome::failed, read_open.refusal};
+    const int reader = read_open.fd;
     if (reader < 0) {
-        if (errno == ENOENT && absent_is_expected) return {SaveOutcome::absent, std::nullopt};
-        return {SaveOutcome::failed, error_of(name, errno)};
+        if (read_open.error == ENOENT && absent_is_expected)
+            return {SaveOutcome::absent, std::nullopt};
+        return {SaveOutcome::failed, error_of(name, read_open.error)};
     }
     struct stat info {};
     const bool known = fstat(reader, &info) == 0;
@@ -184,8 +192,10 @@ SaveResult save_file(const std::string& name, OpenMode mode, const ComposeConten
     // A device is written whatever it gave when read.
     if (regular && content == *current) return {SaveOutcome::unchanged, std::nullopt};
 
-    const int fd = open(name.c_str(), open_flags(mode) | O_CLOEXEC);
-    if (fd < 0) return {SaveOutcome::failed, error_of(name, errno)};
+    const CheckedOpen write_open = open_checked(name, open_flags(mode));
+    if (write_open.refusal) return {SaveOutcome::failed, write_open.refusal};
+    const int fd = write_open.fd;
+    if (fd < 0) return {SaveOutcome::failed, error_of(name, write_open.error)};
     const WriteResult written = write_whole_file(fd, name, content, *current);
     const bool closed = close(fd) == 0;
     // Only an in-place write goes through this descriptor.
@@ -212,8 +222,10 @@ SaveResult create_record(const GameFile& file) {
 }
 
 FileBytes read_file_bytes(const std::string& name) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {std::nullopt, errno};
+    const CheckedOpen opened = open_checked(name, O_RDONLY);
+    if (opened.refusal) return {std::nullopt, EPERM, opened.refusal};
+    const int fd = opened.fd;
+    if (fd < 0) return {std::nullopt, opened.error};
     struct stat info;
     std::optional<std::vector<std::byte>> bytes;
     if (fstat(fd, &info) == 0) bytes = read_current(fd, info, largest_record);
