@@ -78,19 +78,23 @@ bool flush_data(int fd) {
     return fdatasync(fd) == 0;
 }
 
-// A new, empty file beside target, open for writing and made by this call
-// alone (O_EXCL), with mode as open(2) gives it under the umask; its name
-// is left in temporary. -1 with errno on failure.
-int make_new_copy(const std::string& target, mode_t mode, std::string& temporary) {
+// A new, empty file beside target (a name relative to the directory at),
+// open for writing and made by this call alone (O_EXCL), with mode as
+// open(2) gives it under the umask; its name, relative to at as well, is
+// left in temporary. -1 with errno on failure.
+int make_new_copy(int at, const std::string& target, mode_t mode, std::string& temporary) {
     static unsigned made = 0;
-    const std::string stem = directory_of(target) + "/." + base_name_of(target) + ".";
+    const std::size_t slash = target.rfind('/');
+    const std::string stem = slash == std::string::npos ? "." + target + "."
+                                                        : target.substr(0, slash + 1) + "." +
+                                                              target.substr(slash + 1) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%x%x%llx", static_cast<unsigned>(getpid()), made++,
                       static_cast<unsigned long long>(tick) & 0xffffff);
         temporary = stem + suffix;
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -101,10 +105,10 @@ WriteResult failure(WriteOutcome outcome, const char* what, bool in_place = fals
 }
 
 // A new copy given up: it is taken away, and the errno of what failed kept.
-WriteResult abandon(int fd, const std::string& temporary, const char* what) {
+WriteResult abandon(int fd, int at, const std::string& temporary, const char* what) {
     const int error = errno;
     if (fd >= 0) close(fd);
-    unlink(temporary.c_str());
+    unlinkat(at, temporary.c_str(), 0);
     errno = error;
     return failure(WriteOutcome::not_written, what);
 }
@@ -143,34 +147,45 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         if (errno == EACCES) return write_in_place(fd, content, current);
         return failure(WriteOutcome::not_written, "cannot open its directory");
     }
+    // The copy is made and renamed in the directory held open, under the
+    // name that holds the file open now: a directory or link put in the way
+    // meanwhile cannot send it elsewhere.
+    const int at = directory.fd();
+    const std::string base = base_name_of(target);
+    struct stat there;
+    if (fstatat(at, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != old.st_dev ||
+        there.st_ino != old.st_ino) {
+        errno = EAGAIN;
+        return failure(WriteOutcome::not_written, "it was replaced while it was written");
+    }
     std::string temporary;
-    const int copy = make_new_copy(target, 0600, temporary);
+    const int copy = make_new_copy(at, base, 0600, temporary);
     if (copy < 0) {
         if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current);
         return failure(WriteOutcome::not_written, "cannot make its new copy");
     }
     struct stat made;
-    if (fstat(copy, &made) != 0) return abandon(copy, temporary, "cannot make its new copy");
+    if (fstat(copy, &made) != 0) return abandon(copy, at, temporary, "cannot make its new copy");
     if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
         // An owner or group that this process may not give: the old file keeps them.
         if (fchown(copy, old.st_uid, old.st_gid) != 0) {
-            abandon(copy, temporary, "");
+            abandon(copy, at, temporary, "");
             return write_in_place(fd, content, current);
         }
     }
     if (fchmod(copy, old.st_mode & 07777) != 0)
-        return abandon(copy, temporary, "cannot give its new copy the file's mode");
-    if (!write_all(copy, content)) return abandon(copy, temporary, "cannot write its new copy");
-    if (fsync(copy) != 0) return abandon(copy, temporary, "cannot flush its new copy");
-    if (close(copy) != 0) return abandon(-1, temporary, "cannot write its new copy");
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        return abandon(copy, at, temporary, "cannot give its new copy the file's mode");
+    if (!write_all(copy, content)) return abandon(copy, at, temporary, "cannot write its new copy");
+    if (fsync(copy) != 0) return abandon(copy, at, temporary, "cannot flush its new copy");
+    if (close(copy) != 0) return abandon(-1, at, temporary, "cannot write its new copy");
+    if (renameat(at, temporary.c_str(), at, base.c_str()) != 0) {
         // A sticky directory keeps another user's file from being replaced.
         if (errno != EPERM && errno != EACCES)
-            return abandon(-1, temporary, "cannot put its new copy in place");
-        abandon(-1, temporary, "");
+            return abandon(-1, at, temporary, "cannot put its new copy in place");
+        abandon(-1, at, temporary, "");
         return write_in_place(fd, content, current);
     }
-    if (!flush_directory(directory.fd()))
+    if (!flush_directory(at))
         return failure(WriteOutcome::unconfirmed, "cannot flush its directory");
     return {WriteOutcome::written};
 }
@@ -178,17 +193,17 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
 WriteResult create_whole_file(const std::string& name, std::span<const std::byte> content) {
     std::string temporary;
     // A new file is an ordinary one, as open(2) makes it.
-    const int copy = make_new_copy(name, 0666, temporary);
+    const int copy = make_new_copy(AT_FDCWD, name, 0666, temporary);
     if (copy < 0) return failure(WriteOutcome::not_written, "");
-    if (!write_all(copy, content)) return abandon(copy, temporary, "");
-    if (fsync(copy) != 0) return abandon(copy, temporary, "");
-    if (close(copy) != 0) return abandon(-1, temporary, "");
+    if (!write_all(copy, content)) return abandon(copy, AT_FDCWD, temporary, "");
+    if (fsync(copy) != 0) return abandon(copy, AT_FDCWD, temporary, "");
+    if (close(copy) != 0) return abandon(-1, AT_FDCWD, temporary, "");
     // Linked, not renamed: a file of that name made meanwhile stays. Where
     // the file system has no hard links, a rename that refuses to replace.
     if (link(temporary.c_str(), name.c_str()) != 0) {
         if (errno == EEXIST ||
             renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
-            return abandon(-1, temporary, "");
+            return abandon(-1, AT_FDCWD, temporary, "");
     } else {
         unlink(temporary.c_str());
     }

@@ -32,9 +32,11 @@ struct WriteResult {
 };
 
 // Writes content over the file that fd (opened for writing, not truncated)
-// has open under name; current is what the file holds now. A symlink is
-// followed: its target is replaced in the target's directory. fd stays
-// open; the caller closes it.
+// has open under name; current is what the file holds now. A symlink (one
+// that the open was allowed to follow, symlink_rule.h) is followed: its
+// target is replaced in the target's directory, and not at all if another
+// file has taken the target's name since the open. fd stays open; the
+// caller closes it.
 WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
                              std::span<const std::byte> current);
 

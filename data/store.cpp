@@ -9,6 +9,7 @@
 
 #include "data/file_names.h"
 #include "data/file_write.h"
+#include "data/symlink_rule.h"
 
 namespace {
 
@@ -77,11 +78,13 @@ struct Opened {
 // the two; a regular file is then made blocking for its reads and writes.
 Opened open_regular(const std::string& name, int flags) {
     if (std::optional<StoreError> refusal = irregular_file_error(name)) return {-1, 0, refusal};
-    const int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Through a symlink only where the link's owner could open the file too.
+    const CheckedOpen checked = open_checked(name, flags | O_NONBLOCK | O_NOCTTY);
+    if (checked.refusal) return {-1, 0, checked.refusal};
+    const int fd = checked.fd;
     if (fd < 0) {
-        const int error = errno;
         // A FIFO put there since the check, opened write-only, fails (ENXIO).
-        return {-1, error, irregular_file_error(name)};
+        return {-1, checked.error, irregular_file_error(name)};
     }
     const auto given_up = [fd](Opened opened) {
         close(fd);

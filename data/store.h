@@ -1,7 +1,9 @@
 // The whole-file record store: each data file moves between disk and its
 // record whole. A save replaces a file whole (file_write.h), so that after a
 // crash each file is either as it was or as saved, and it reports success
-// only once the file is on the disk.
+// only once the file is on the disk. A symlink is followed only as
+// symlink_rule.h allows; a file whose link is not followed fails to load,
+// read or save, with the reason, and nothing of it is changed.
 #pragma once
 
 #include <cstddef>

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "data/symlink_rule.h"
 #include "history/compression.h"
 #include "history/sqlite.h"
 
@@ -131,6 +132,13 @@ void create_if_missing(const std::string& path) {
         throw HistoryError("history " + path + ": create: " + std::strerror(errno));
 }
 
+// The database's name is a symlink followed only as a game file's is: root
+// is not led by another user's link to write or show a file of root's.
+void check_link(const std::string& path) {
+    if (const FollowCheck check = check_symlinks(path); check.refusal)
+        throw HistoryError("history " + check.refusal->message());
+}
+
 void bind_size(Statement& statement, int index, std::size_t size) {
     const auto most = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
     statement.bind(index, static_cast<std::int64_t>(std::min(size, most)));
@@ -212,6 +220,7 @@ History::~History() = default;
 
 std::unique_ptr<History> History::open() {
     const std::string path = history_path();
+    check_link(path);
     create_if_missing(path);
     auto database = std::make_unique<Database>(path, Connection::Mode::read_write);
     Connection& connection = database->connection;
@@ -234,6 +243,7 @@ std::unique_ptr<History> History::open() {
 
 std::unique_ptr<History> History::open_existing() {
     const std::string path = history_path();
+    check_link(path);
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         if (errno == ENOENT) return nullptr;
