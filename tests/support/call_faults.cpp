@@ -60,6 +60,7 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
     const std::regex descriptor_argument(R"(^[a-z0-9_]+\(([0-9]+)[,)])");
     const std::regex path_argument(R"re(^[a-z0-9_]+\((?:AT_FDCWD, )?"([^"]*)")re");
     const std::regex returned_descriptor(R"(\) += ([0-9]+)$)");
+    const std::regex relative_path_argument(R"re(^[a-z0-9_]+\([0-9]+, "([^"]+)")re");
     std::map<int, std::string> opened;  // descriptor -> the path it was opened by
     std::ifstream in(log);
     std::map<std::string, int> seen;
@@ -70,7 +71,11 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
         const std::string name = match[1];
         const int ordinal = ++seen[name];
         std::string file;
-        if (std::regex_search(line, match, descriptor_argument)) {
+        // A name relative to an open directory ("openat(6, ".users.dat.1f", ...)"):
+        // the file is the name's, not the directory's.
+        if (name.ends_with("at") && std::regex_search(line, match, relative_path_argument)) {
+            file = match[1];
+        } else if (std::regex_search(line, match, descriptor_argument)) {
             if (const auto found = opened.find(std::stoi(match[1])); found != opened.end())
                 file = found->second;
         } else if (std::regex_search(line, match, path_argument)) {
