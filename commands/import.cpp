@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/change_status.h"
 #include "data/field_value.h"
 #include "data/store.h"
 #include "session/file_session.h"
@@ -110,12 +111,7 @@ int import_with(const ImportRequest& request,
         }
         if (!save_changes(file, reads.at(file.name), of_file, recorder)) status = 1;
     }
-    recorder.finish();
-    if (!recorder.problem().empty()) {
-        report("embsetup", not_in_history_line(recorder.problem()));
-        if (status == 0) status = 3;
-    }
-    return status;
+    return finish_change(recorder, status == 0);
 }
 
 // The whole of FILE, or of standard input for "-", unless it is larger than

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/change_status.h"
 #include "data/directory_lock.h"
 #include "data/file_write.h"
 #include "data/merge.h"
@@ -129,12 +130,7 @@ int run_restore(const RestoreRequest& request) {
             if (recorded) recorder.applied(then.name);
             for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
         }
-        recorder.finish();
-        if (!recorder.problem().empty()) {
-            report("embsetup", not_in_history_line(recorder.problem()));
-            if (all_done) return 3;
-        }
-        return all_done ? 0 : 1;
+        return finish_change(recorder, all_done);
     } catch (const HistoryError& error) {
         report("embsetup", error.what());
         return 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/change_status.h"
 #include "data/directory_lock.h"
 #include "data/field_value.h"
 #include "data/file_write.h"
@@ -149,12 +150,7 @@ int run_undo(const UndoRequest& request) {
                     !bring_back(*history, file, request.dry_run, recorder))
                     all_done = false;
         }
-        recorder.finish();
-        if (!recorder.problem().empty()) {
-            report("embsetup", not_in_history_line(recorder.problem()));
-            if (all_done) return 3;
-        }
-        return all_done ? 0 : 1;
+        return finish_change(recorder, all_done);
     } catch (const HistoryError& error) {
         report("embsetup", error.what());
         return 1;
