@@ -202,8 +202,9 @@ TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
     GameDir traced;
     write_game(traced.path());
     const std::vector<SystemCall> calls = calls_from("flock(", tool, {keys}, traced.path());
-    // The first read after the lock is users.dat's, which is read first.
-    const auto reread = std::ranges::find(calls, std::string("read"), &SystemCall::name);
+    const auto reread = std::ranges::find_if(calls, [](const SystemCall& call) {
+        return call.name == "read" && fs::path(call.file).filename() == "users.dat";
+    });
     ASSERT_NE(reread, calls.end());
 
     GameDir dir;
