@@ -31,6 +31,12 @@ std::optional<GameFile> game_file_named(const std::string& name, Records& record
     return std::nullopt;
 }
 
+// The bytes of a file that the history holds and a restore puts back: a
+// game file's record, any other file whole.
+std::size_t head_of(const std::optional<GameFile>& game_file) {
+    return game_file ? game_file->record.size() : whole_file;
+}
+
 // What restoring one file does: the lines that tell it, and the values of
 // a game file that change.
 std::vector<std::string> restore_lines(const std::string& name,
@@ -71,7 +77,8 @@ std::optional<std::string> put_back(const std::string& name,
         return std::strerror(created.error);
     }
     const OpenMode mode = game_file ? game_file->save_mode : OpenMode::write_only;
-    const SaveResult saved = save_file(name, mode, [&](auto) { return *target; });
+    const SaveResult saved =
+        save_file(name, mode, head_of(game_file), [&](auto) { return *target; });
     if (!saved.error) return std::nullopt;
     return saved.error->message().substr(name.size() + 2);
 }
@@ -101,7 +108,7 @@ int run_restore(const RestoreRequest& request) {
         for (const RecordedFile& then : history->files_before(request.record)) {
             const std::optional<GameFile> game_file = game_file_named(then.name, *records);
             if (only && !(game_file && *only == game_file->name)) continue;
-            const FileBytes now = read_file_bytes(then.name);
+            const FileBytes now = read_file_bytes(then.name, head_of(game_file));
             if (!now.bytes && now.error != ENOENT) {
                 report("embsetup", then.name + ": " + now.reason());
                 all_done = false;
@@ -109,6 +116,8 @@ int run_restore(const RestoreRequest& request) {
             }
             std::optional<std::vector<std::byte>> target;
             if (then.before_digest) target = history->stored_bytes(*then.before_digest);
+            // What a game file held past its record is not ours to put back.
+            if (target && target->size() > head_of(game_file)) target->resize(head_of(game_file));
             if (now.bytes == target) continue;
 
             std::vector<ValueChange> changes;

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -113,38 +115,105 @@ WriteResult abandon(int fd, int at, const std::string& temporary, const char* wh
     return failure(WriteOutcome::not_written, what);
 }
 
+// A file made exactly size bytes long where it is longer; whether it is
+// that long now (a file that lost bytes it should still hold is not).
+bool cut_to(int fd, off_t size) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return false;
+    if (info.st_size > size && ftruncate(fd, size) != 0) return false;
+    return info.st_size >= size;
+}
+
 WriteResult write_in_place(int fd, std::span<const std::byte> content,
-                           std::span<const std::byte> current) {
-    const auto shortened = [fd](std::size_t size) {
-        struct stat info;
-        if (fstat(fd, &info) != 0) return false;
-        return static_cast<std::size_t>(info.st_size) <= size ||
-               ftruncate(fd, static_cast<off_t>(size)) == 0;
-    };
-    if (write_all(fd, content) && shortened(content.size()) && flush_data(fd))
+                           std::span<const std::byte> current, const KeptTail& tail) {
+    struct stat old;
+    if (fstat(fd, &old) != 0) return failure(WriteOutcome::not_written, "", true);
+    const off_t size =
+        tail.empty() ? static_cast<off_t>(content.size()) : std::max(tail.size, old.st_size);
+    if (write_all(fd, content) && cut_to(fd, size) && flush_data(fd))
         return {WriteOutcome::written, 0, "", true};
     const int error = errno;
-    const bool restored = write_all(fd, current) && shortened(current.size()) && flush_data(fd);
+    const bool restored = write_all(fd, current) && cut_to(fd, old.st_size) && flush_data(fd);
     return {restored ? WriteOutcome::not_written : WriteOutcome::damaged, error, "", true};
+}
+
+// Copies length bytes at offset of from to the same offset of to, in the
+// kernel where the file system can, through a buffer where it cannot.
+bool copy_range(int from, int to, off_t offset, off_t length) {
+    off_t in = offset;
+    off_t out = offset;
+    const off_t end = offset + length;
+    bool by_kernel = true;
+    std::vector<std::byte> buffer;
+    while (in < end) {
+        const std::size_t want = static_cast<std::size_t>(end - in);
+        if (by_kernel) {
+            const ssize_t moved = copy_file_range(from, &in, to, &out, want, 0);
+            if (moved > 0) continue;
+            if (moved == 0) break;
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                return false;
+            by_kernel = false;
+            buffer.resize(64 * 1024);
+        }
+        const ssize_t got = pread(from, buffer.data(), std::min(want, buffer.size()), in);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = pwrite(to, buffer.data() + done, got - done, out + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                if (put == 0) errno = ENOSPC;
+                return false;
+            }
+            done += put;
+        }
+        in += got;
+        out += got;
+    }
+    return true;
+}
+
+// Copies the tail to the same offsets of to, one stretch of data at a time:
+// the holes between them are never written, so they stay holes, and the
+// copy is then made as long as the tail's end. A file system that cannot
+// tell holes from data (EINVAL) has the tail copied as one stretch.
+bool copy_tail(const KeptTail& tail, int to) {
+    for (off_t at = tail.offset; at < tail.size;) {
+        off_t data = lseek(tail.fd, at, SEEK_DATA);
+        off_t hole = data < 0 ? -1 : lseek(tail.fd, data, SEEK_HOLE);
+        if (data < 0 && errno == ENXIO) break;  // only a hole is left
+        if (data < 0 || hole < 0) {
+            if (errno != EINVAL) return false;
+            data = at;
+            hole = tail.size;
+        }
+        if (data >= tail.size) break;
+        hole = std::min(hole, tail.size);
+        if (!copy_range(tail.fd, to, data, hole - data)) return false;
+        at = hole;
+    }
+    return ftruncate(to, tail.size) == 0;
 }
 
 }  // namespace
 
 WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
-                             std::span<const std::byte> current) {
+                             std::span<const std::byte> current, const KeptTail& tail) {
     struct stat old;
     if (fstat(fd, &old) != 0) return failure(WriteOutcome::not_written, "");
     // The store opens nothing else; anything else is never written.
     if (!S_ISREG(old.st_mode)) return {WriteOutcome::not_written, 0, "not a regular file"};
     // Another name of the same file would keep the old bytes.
-    if (old.st_nlink > 1) return write_in_place(fd, content, current);
+    if (old.st_nlink > 1) return write_in_place(fd, content, current, tail);
 
     const std::string target = resolved(name);
     // A directory that may be searched and written but not read cannot be
     // opened to flush it, so a rename there could not be made sure of.
     const OpenDirectory directory(directory_of(target));
     if (directory.fd() < 0) {
-        if (errno == EACCES) return write_in_place(fd, content, current);
+        if (errno == EACCES) return write_in_place(fd, content, current, tail);
         return failure(WriteOutcome::not_written, "cannot open its directory");
     }
     // The copy is made and renamed in the directory held open, under the
@@ -161,7 +230,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
     std::string temporary;
     const int copy = make_new_copy(at, base, 0600, temporary);
     if (copy < 0) {
-        if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current);
+        if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current, tail);
         return failure(WriteOutcome::not_written, "cannot make its new copy");
     }
     struct stat made;
@@ -170,12 +239,13 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         // An owner or group that this process may not give: the old file keeps them.
         if (fchown(copy, old.st_uid, old.st_gid) != 0) {
             abandon(copy, at, temporary, "");
-            return write_in_place(fd, content, current);
+            return write_in_place(fd, content, current, tail);
         }
     }
     if (fchmod(copy, old.st_mode & 07777) != 0)
         return abandon(copy, at, temporary, "cannot give its new copy the file's mode");
-    if (!write_all(copy, content)) return abandon(copy, at, temporary, "cannot write its new copy");
+    if (!write_all(copy, content) || (!tail.empty() && !copy_tail(tail, copy)))
+        return abandon(copy, at, temporary, "cannot write its new copy");
     if (fsync(copy) != 0) return abandon(copy, at, temporary, "cannot flush its new copy");
     if (close(copy) != 0) return abandon(-1, at, temporary, "cannot write its new copy");
     if (renameat(at, temporary.c_str(), at, base.c_str()) != 0) {
@@ -183,7 +253,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         if (errno != EPERM && errno != EACCES)
             return abandon(-1, at, temporary, "cannot put its new copy in place");
         abandon(-1, at, temporary, "");
-        return write_in_place(fd, content, current);
+        return write_in_place(fd, content, current, tail);
     }
     if (!flush_directory(at))
         return failure(WriteOutcome::unconfirmed, "cannot flush its directory");

@@ -13,6 +13,8 @@
 // Only a regular file is written: anything else is left as it is.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -31,14 +33,29 @@ struct WriteResult {
     bool in_place = false;
 };
 
-// Writes content over the file that fd (opened for writing, not truncated)
-// has open under name; current is what the file holds now. A symlink (one
-// that the open was allowed to follow, symlink_rule.h) is followed: its
-// target is replaced in the target's directory, and not at all if another
-// file has taken the target's name since the open. fd stays open; the
-// caller closes it.
+// The bytes of an open file from offset on to its end, size, which a
+// write keeps after its content as they are; none where offset is not
+// below size. fd must be open for reading.
+struct KeptTail {
+    int fd = -1;
+    off_t offset = 0;
+    off_t size = 0;
+
+    bool empty() const { return offset >= size; }
+};
+
+// Writes content, followed by tail where there is one, over the file that
+// fd (opened for writing, not truncated) has open under name; current is
+// what the file holds now before the tail, and the tail starts where
+// content ends (content is as long as current where there is one); where
+// there is none, the file ends with content. A new copy gets the tail's
+// bytes at their offsets and its holes as holes; a write in place leaves
+// them where they are. A symlink (one that the open was allowed to
+// follow, symlink_rule.h) is followed: its target is replaced in the
+// target's directory, and not at all if another file has taken the
+// target's name since the open. fd stays open; the caller closes it.
 WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
-                             std::span<const std::byte> current);
+                             std::span<const std::byte> current, const KeptTail& tail = {});
 
 // Creates name with content, never over an existing file (EEXIST): the
 // content is written to a new file, flushed, then linked into place, and the

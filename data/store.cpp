@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "data/file_names.h"
 #include "data/file_write.h"
@@ -136,21 +138,22 @@ LoadResult read_and_close(int fd, const GameFile& file, const std::string& name)
     return {LoadOutcome::loaded, std::nullopt, name, static_cast<std::size_t>(got)};
 }
 
-// Everything a regular file holds now, read to its end.
-std::optional<std::vector<std::byte>> read_current(int fd) {
+// The first head_size bytes of a regular file, or all of a shorter one,
+// read to its end: a file that grew while it was read is read on.
+std::optional<std::vector<std::byte>> read_head(int fd, std::size_t head_size) {
     struct stat info {};
     if (fstat(fd, &info) != 0) return std::nullopt;
-    std::vector<std::byte> bytes(static_cast<std::size_t>(info.st_size) + 1);
+    std::vector<std::byte> bytes(std::min(static_cast<std::size_t>(info.st_size), head_size - 1) +
+                                 1);
     for (std::size_t done = 0;;) {
         const ssize_t got = read_fully(fd, std::span(bytes).subspan(done));
         if (got < 0) return std::nullopt;
         done += static_cast<std::size_t>(got);
-        // A file that grew while it was read is read on to its end.
-        if (done < bytes.size()) {
+        if (done < bytes.size() || done == head_size) {
             bytes.resize(done);
             return bytes;
         }
-        bytes.resize(bytes.size() * 2);
+        bytes.resize(bytes.size() > head_size / 2 ? head_size : bytes.size() * 2);
     }
 }
 
@@ -212,8 +215,8 @@ LoadResult read_record(const GameFile& file) {
     return read_and_close(opened.fd, file, found.name);
 }
 
-SaveResult save_file(const std::string& name, OpenMode mode, const ComposeContent& compose,
-                     bool absent_is_expected) {
+SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_size,
+                     const ComposeContent& compose, bool absent_is_expected) {
     // Read again right before the write: what another program wrote until
     // now is part of what compose sees.
     const Opened reader = open_regular(name, O_RDONLY);
@@ -222,19 +225,39 @@ SaveResult save_file(const std::string& name, OpenMode mode, const ComposeConten
             return {SaveOutcome::absent, std::nullopt};
         return {SaveOutcome::failed, reader.failure(name)};
     }
-    const std::optional<std::vector<std::byte>> current = read_current(reader.fd);
-    const int read_error = errno;
-    close(reader.fd);
-    if (!current) return {SaveOutcome::failed, error_of(name, read_error, "cannot read it again")};
+    const auto given_up = [&reader](SaveResult result) {
+        close(reader.fd);
+        return result;
+    };
+    const std::optional<std::vector<std::byte>> head = read_head(reader.fd, head_size);
+    struct stat info {};
+    if (!head || fstat(reader.fd, &info) != 0)
+        return given_up({SaveOutcome::failed, error_of(name, errno, "cannot read it again")});
+    KeptTail tail{reader.fd, static_cast<off_t>(head->size()), info.st_size};
 
-    const std::vector<std::byte> content = compose(*current);
-    if (content == *current) return {SaveOutcome::unchanged, std::nullopt};
+    const std::vector<std::byte> content = compose(*head);
+    if (content == *head) return given_up({SaveOutcome::unchanged, std::nullopt});
+    if (!tail.empty() && content.size() > head->size()) {
+        close(reader.fd);
+        throw std::logic_error(name + ": a save's new head is longer than the head it replaces");
+    }
+    // After a shorter head the file ends.
+    if (content.size() != head->size()) tail = {};
 
     const Opened writer = open_regular(name, open_flags(mode));
-    if (writer.fd < 0) return {SaveOutcome::failed, writer.failure(name)};
+    if (writer.fd < 0) return given_up({SaveOutcome::failed, writer.failure(name)});
     const int fd = writer.fd;
-    const WriteResult written = write_whole_file(fd, name, content, *current);
+    struct stat written_to {};
+    WriteResult written;
+    if (!tail.empty() && (fstat(fd, &written_to) != 0 || written_to.st_dev != info.st_dev ||
+                          written_to.st_ino != info.st_ino)) {
+        // The tail is copied from the file read, which must be the one written.
+        written = {WriteOutcome::not_written, EAGAIN, "it was replaced while it was written"};
+    } else {
+        written = write_whole_file(fd, name, content, *head, tail);
+    }
     const bool closed = close(fd) == 0;
+    close(reader.fd);
     // Only an in-place write goes through this descriptor.
     if (!closed && written.in_place && written.outcome == WriteOutcome::written)
         return {SaveOutcome::unconfirmed, error_of(name, errno, "not confirmed on the disk")};
@@ -243,12 +266,9 @@ SaveResult save_file(const std::string& name, OpenMode mode, const ComposeConten
 
 SaveResult save_record(const GameFile& file, const std::string& name, bool absent_is_expected) {
     return save_file(
-        name, file.save_mode,
-        [&file](std::span<const std::byte> current) {
-            std::vector<std::byte> content(file.record.begin(), file.record.end());
-            if (current.size() > content.size())
-                content.insert(content.end(), current.begin() + content.size(), current.end());
-            return content;
+        name, file.save_mode, file.record.size(),
+        [&file](std::span<const std::byte>) {
+            return std::vector<std::byte>(file.record.begin(), file.record.end());
         },
         absent_is_expected);
 }
@@ -262,11 +282,11 @@ std::string FileBytes::reason() const {
     return refusal.empty() ? std::strerror(error) : refusal;
 }
 
-FileBytes read_file_bytes(const std::string& name) {
+FileBytes read_file_bytes(const std::string& name, std::size_t head_size) {
     const Opened opened = open_regular(name, O_RDONLY);
     if (opened.refusal) return {std::nullopt, 0, opened.refusal->detail};
     if (opened.fd < 0) return {std::nullopt, opened.error, {}};
-    std::optional<std::vector<std::byte>> bytes = read_current(opened.fd);
+    std::optional<std::vector<std::byte>> bytes = read_head(opened.fd, head_size);
     const int error = errno;
     close(opened.fd);
     if (!bytes) return {std::nullopt, error, {}};

@@ -1,12 +1,14 @@
-// The whole-file record store: each data file moves between disk and its
-// record whole. A save replaces a file whole (file_write.h), so that after a
-// crash each file is either as it was or as saved, and it reports success
-// only once the file is on the disk. A symlink is followed only as
-// symlink_rule.h allows; a file whose link is not followed fails to load,
-// read or save, with the reason, and nothing of it is changed.
+// The record store: each data file's record moves between disk and memory
+// whole; bytes of a longer file past the record stay on the disk. A save
+// replaces a file whole (file_write.h), so that after a crash each file is
+// either as it was or as saved, and it reports success only once the file
+// is on the disk. A symlink is followed only as symlink_rule.h allows; a
+// file whose link is not followed fails to load, read or save, with the
+// reason, and nothing of it is changed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -86,26 +88,36 @@ struct SaveResult {
     std::optional<StoreError> error;
 };
 
-// What a save writes, given the whole of what the file holds now.
-using ComposeContent = std::function<std::vector<std::byte>(std::span<const std::byte> current)>;
+// The first bytes of a file that a save reads and hands to compose, and
+// that what compose returns replaces: a data file's record, or the whole
+// of a file of any length (whole_file). A file's bytes past them are never
+// held in memory: they are copied as they are after a new head of the
+// same size, holes kept (a sparse file stays sparse), and dropped after a
+// shorter one, so that the file ends with it.
+inline constexpr std::size_t whole_file = SIZE_MAX;
+
+// What a save writes in place of the head, given the head the file holds now.
+using ComposeContent = std::function<std::vector<std::byte>(std::span<const std::byte> head)>;
 
 // Saves the file of that name (a load's name, not looked up again): reads
-// what it holds now, whole, hands that to compose, and writes the result in
+// its head as it is now, hands that to compose, and writes the result in
 // its place (file_write.h: a new copy renamed over it, or in place) unless
 // the file already holds exactly that. The file is opened with the save's
 // open mode, never created: a missing file is a failure unless
 // absent_is_expected. A file that cannot be read again is not written.
-SaveResult save_file(const std::string& name, OpenMode mode, const ComposeContent& compose,
-                     bool absent_is_expected = false);
+// Throws std::logic_error where compose returns more than head_size bytes
+// for a file that goes on past them.
+SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_size,
+                     const ComposeContent& compose, bool absent_is_expected = false);
 
 // Saves the whole record over the file's first bytes; bytes of a longer file
 // past the record are kept.
 SaveResult save_record(const GameFile& file, const std::string& name,
                        bool absent_is_expected = false);
 
-// The whole of a file of any length (a message file, news.dat), as the
-// history keeps it; or the errno why it could not be read (ENOENT: there is
-// no such file), or the refusal of a file that is not a regular one.
+// The head of a file (the whole of one of any length, a message file or
+// news.dat, by default), as the history keeps it; or the errno why it could not be read (ENOENT:
+// there is no such file), or the refusal of a file that is not a regular one.
 struct FileBytes {
     std::optional<std::vector<std::byte>> bytes;
     int error = 0;
@@ -114,7 +126,7 @@ struct FileBytes {
     // Why it could not be read: the refusal or the system's reason.
     std::string reason() const;
 };
-FileBytes read_file_bytes(const std::string& name);
+FileBytes read_file_bytes(const std::string& name, std::size_t head_size = whole_file);
 
 // Creates a missing file from its record under its lower-case name, never
 // over an existing one: for a file that the program itself deleted during

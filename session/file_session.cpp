@@ -183,7 +183,8 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
         if (merged.bytes != before) record(before);
         return merged.bytes;
     };
-    SaveResult result = save_file(file.name, file.file.save_mode, compose, file.deleted);
+    SaveResult result =
+        save_file(file.name, file.file.save_mode, file.file.record.size(), compose, file.deleted);
     if (result.outcome == SaveOutcome::absent) {
         if (all_zero(file.file.record)) {
             file.state = SessionFile::State::absent;

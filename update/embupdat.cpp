@@ -102,15 +102,16 @@ int update_users() {
     std::string note;
     ChangeRecorder recorder("embupdat", "update");
     bool recorded = false;
-    const SaveResult saved = save_file(loaded.name, file.save_mode, [&](auto current) {
-        note.clear();
-        std::vector<std::byte> content = updated(current, file, loaded.length, note);
-        if (!std::ranges::equal(content, current))
-            recorded = recorder.add(
-                {loaded.name, std::vector(current.begin(), current.end()), digest_of(content)},
-                value_changes(file, current, content));
-        return content;
-    });
+    const SaveResult saved =
+        save_file(loaded.name, file.save_mode, file.record.size(), [&](auto current) {
+            note.clear();
+            std::vector<std::byte> content = updated(current, file, loaded.length, note);
+            if (!std::ranges::equal(content, current))
+                recorded = recorder.add(
+                    {loaded.name, std::vector(current.begin(), current.end()), digest_of(content)},
+                    value_changes(file, current, content));
+            return content;
+        });
     if (recorded && !saved.error) recorder.applied(loaded.name);
     recorder.finish();
     if (saved.error) {

@@ -208,9 +208,15 @@ TEST(HistoryCommands, RestoreOfOneTableLeavesTheOtherFiles) {
     EXPECT_EQ(read_file(game.dir / "monsters.dat"), game.monsters);
     EXPECT_EQ(read_file(game.dir / "weapons.dat"), weapons_changed);
 
-    // The whole restore: weapons.dat with its bytes past the layout.
+    // The whole restore puts weapons.dat's record back; its bytes past the
+    // layout, which only another program writes, stay as that left them.
+    Bytes tail_changed = read_file(game.dir / "weapons.dat");
+    tail_changed[weapons_size + 40] = 0x5a;
+    write_file(game.dir / "weapons.dat", tail_changed);
     ASSERT_EQ(embsetup(game.dir.path(), {"--restore", "1"}).exit_status, 0);
-    EXPECT_EQ(read_file(game.dir / "weapons.dat"), game.weapons);
+    Bytes expected = game.weapons;
+    expected[weapons_size + 40] = 0x5a;
+    EXPECT_EQ(read_file(game.dir / "weapons.dat"), expected);
 }
 
 TEST(HistoryCommands, AHistoryThatCannotBeWrittenDoesNotStopTheChange) {

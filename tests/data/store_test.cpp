@@ -928,3 +928,44 @@ TEST(StoreAsUnprivilegedUser, EachCaseReportsAndLeavesTheDiskAsExpected) {
 }
 
 }  // namespace
+
+// A save sees a file's head only: a new head of the same size is followed
+// by the file's other bytes as they were, a shorter one ends the file, and
+// a longer one is a caller's fault that writes nothing; by a new copy and,
+// with a second hard link, in place.
+TEST(StoreSave, ANewHeadKeepsTheRestOfTheFileOnlyAtItsOwnSize) {
+    const Bytes file = patterned(100, 7);
+    const Bytes head(file.begin(), file.begin() + 40);
+    struct Case {
+        const char* label;
+        std::size_t new_size;
+        Bytes after;  // empty: the save throws
+    };
+    Bytes same(40, 0x11);
+    same.insert(same.end(), file.begin() + 40, file.end());
+    const std::vector<Case> cases = {
+        {"the same size", 40, same}, {"shorter", 10, Bytes(10, 0x11)}, {"longer", 41, {}}};
+    for (const bool in_place : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (in_place ? ", in place" : ", a new copy"));
+            GameDir dir;
+            write_file(dir / "news.dat", file);
+            if (in_place) fs::create_hard_link(dir / "news.dat", dir / "news.link");
+            Bytes seen;
+            const auto compose = [&](std::span<const std::byte> current) {
+                seen = bytes_of(current);
+                return std::vector<std::byte>(c.new_size, std::byte{0x11});
+            };
+            if (c.after.empty()) {
+                EXPECT_THROW(save_file("news.dat", OpenMode::write_only, 40, compose),
+                             std::logic_error);
+                EXPECT_EQ(read_file(dir / "news.dat"), file);
+            } else {
+                EXPECT_EQ(save_file("news.dat", OpenMode::write_only, 40, compose).outcome,
+                          SaveOutcome::saved);
+                EXPECT_EQ(read_file(dir / "news.dat"), c.after);
+            }
+            EXPECT_EQ(seen, head);
+        }
+    }
+}

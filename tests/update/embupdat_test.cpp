@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/call_faults.h"
@@ -190,6 +192,50 @@ TEST(Embupdat, KeepsTheTailOfALongFile) {
     Bytes expected = after_one_pass(users_fixture());
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+// A 1 GiB users.dat of a few stretches of data between holes, updated by a
+// new copy and, with a second hard link, in place: the tail's stretches are
+// where they were and its holes are still holes.
+TEST(Embupdat, KeepsTheHolesAndDataOfASparseTail) {
+    constexpr off_t size = off_t{1} << 30;
+    // Nine bytes each: right after the record, a quarter in, at the end.
+    const std::vector<std::pair<off_t, std::string>> stretches = {
+        {users_size, "after rec"}, {size / 4 + 12345, "a quarter"}, {size - 9, "last nine"}};
+    for (const bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "a new copy");
+        GameDir dir;
+        const fs::path users = dir / "users.dat";
+        write_file(users, users_fixture());
+        fs::resize_file(users, size);
+        {
+            std::fstream out(users, std::ios::in | std::ios::out | std::ios::binary);
+            for (const auto& [at, text] : stretches) out.seekp(at).write(text.data(), 9);
+        }
+        if (in_place) fs::create_hard_link(users, dir / "users.link");
+        struct stat before {};
+        ASSERT_EQ(stat(users.c_str(), &before), 0);
+        if (before.st_blocks * 512 > 16 << 20) GTEST_SKIP() << "the file system keeps no holes";
+
+        expect_success(run_embupdat(dir));
+
+        struct stat after {};
+        ASSERT_EQ(stat(users.c_str(), &after), 0);
+        EXPECT_EQ(after.st_size, size);
+        EXPECT_LE(after.st_blocks, before.st_blocks + 64) << "the holes were filled";
+        std::ifstream in(users, std::ios::binary);
+        Bytes head(users_size);
+        in.read(reinterpret_cast<char*>(head.data()), users_size);
+        EXPECT_EQ(head, after_one_pass(users_fixture()));
+        for (const auto& [at, text] : stretches) {
+            std::string kept(9, '\0');
+            in.seekg(at).read(kept.data(), 9);
+            EXPECT_EQ(kept, text);
+        }
+        std::string hole(9, 'x');
+        in.seekg(size / 2).read(hole.data(), 9);
+        EXPECT_EQ(hole, std::string(9, '\0'));
+    }
 }
 
 TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
