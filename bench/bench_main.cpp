@@ -3,8 +3,9 @@
 // bytes of every redraw against a clear-and-print-everything redraw, times
 // its start-up and takes its peak memory against a minimal ncurses menu, and
 // times embupdat against a minimal C pass, counting its calls on users.dat;
-// grows the history through a year of real runs and takes its size, and
-// times a save with the history against one without it.
+// grows the history through a year of real runs and takes its size, times
+// a save with the history against one without it, and takes the peak
+// memory of runs on inputs far beyond any world.
 // Prints each figure with its target; exits 1 when a target fails, 2 when a
 // program could not be measured.
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bounded_memory.h"
 #include "bench/file_calls.h"
 #include "bench/full_redraw.h"
 #include "bench/game_files.h"
@@ -312,6 +314,18 @@ void measure_history_save(int runs) {
         verdict(ratio <= history_save_factor));
 }
 
+// Peak memory on inputs beyond any world, each against its bound.
+void measure_memory_bounds() {
+    std::printf("\nPeak resident memory on inputs far beyond any world:\n");
+    for (const MemoryFigure& figure : measure_bounded_memory(embsetup, embupdat)) {
+        const double megabytes = static_cast<double>(figure.peak_kilobytes) / 1024;
+        std::printf("  %-44s %7.1f MB   target < %ld MB   holds %s\n    (%s)\n",
+                    figure.label.c_str(), megabytes, figure.target_megabytes,
+                    verdict(megabytes < static_cast<double>(figure.target_megabytes)),
+                    figure.also.c_str());
+    }
+}
+
 int usage() {
     std::fprintf(stderr, "usage: embrith_bench [--runs N]\n");
     return 2;
@@ -341,6 +355,7 @@ int main(int argc, char** argv) {
         measure_update(runs);
         measure_history_size();
         measure_history_save(runs);
+        measure_memory_bounds();
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "embrith_bench: %s\n", error.what());

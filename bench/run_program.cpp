@@ -1,6 +1,7 @@
 #include "bench/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 
 namespace fs = std::filesystem;
 
-int run_program(const std::vector<std::string>& argv, const fs::path& directory) {
+ProgramEnd run_program_to_end(const std::vector<std::string>& argv, const fs::path& directory,
+                              const fs::path& input) {
     std::vector<std::string> arguments = argv;
     std::vector<char*> raw;
     for (auto& argument : arguments) raw.push_back(argument.data());
@@ -20,7 +22,9 @@ int run_program(const std::vector<std::string>& argv, const fs::path& directory)
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
+        const int in = open(input.c_str(), O_RDONLY);
+        if (in < 0) _exit(126);
+        dup2(in, 0);
         dup2(null, 1);
         dup2(null, 2);
         if (chdir(directory.c_str()) != 0) _exit(126);
@@ -28,8 +32,13 @@ int run_program(const std::vector<std::string>& argv, const fs::path& directory)
         _exit(127);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
+}
+
+int run_program(const std::vector<std::string>& argv, const fs::path& directory) {
+    return run_program_to_end(argv, directory).status;
 }
 
 fs::path find_on_path(const std::string& name) {

@@ -55,7 +55,7 @@ std::optional<std::string> listing_text(const ListRequest& request) {
     // Not while another of our tools writes a file in place.
     const DirectoryLock lock(LockMode::shared);
     if (lock.timed_out()) {
-        report("embsetup", directory_locked_reason);
+        report("embsetup", directory_locked_reason(lock.holder()));
         return std::nullopt;
     }
     // Every file is read before anything is printed.

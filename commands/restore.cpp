@@ -101,7 +101,7 @@ int run_restore(const RestoreRequest& request) {
         ChangeRecorder recorder("embsetup", action);
         const DirectoryLock lock(request.dry_run ? LockMode::shared : LockMode::exclusive);
         if (lock.timed_out()) {
-            report("embsetup", directory_locked_reason);
+            report("embsetup", directory_locked_reason(lock.holder()));
             return 1;
         }
         bool all_done = true;

@@ -60,6 +60,10 @@ class Console {
     Key getche();
     // Waits for one key or paste, for the entries that type pasted text.
     ConsoleInput read_input() { return next_input(); }
+    // Shows the model now, without waiting for a key: for a message that
+    // stays on the screen while the program waits for something else. A
+    // console that shows the model at each key read only does nothing here.
+    virtual void show_now() {}
 
   protected:
     // Shows the model (a real terminal brings itself up to date here), then

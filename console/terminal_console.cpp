@@ -379,6 +379,10 @@ std::string wait_for_bytes(std::optional<KeyDecoder::Clock::time_point> deadline
 
 }  // namespace
 
+void TerminalConsole::show_now() {
+    terminal_->show(screen());
+}
+
 ConsoleInput TerminalConsole::next_input() {
     KeyDecoder& decoder = *terminal_->decoder;
     for (;;) {

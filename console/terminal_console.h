@@ -35,6 +35,9 @@ class TerminalConsole : public Console {
     // Why another description than TERM's stands in, when one does.
     std::optional<std::string> description_note() const;
 
+    // Brings the terminal up to date from the model.
+    void show_now() override;
+
   protected:
     // Brings the terminal up to date from the model, then waits for a key
     // or a paste without spinning; the terminal's bytes are read and decoded

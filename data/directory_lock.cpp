@@ -8,8 +8,16 @@
 #include <thread>
 #include <utility>
 
+#include "data/lock_holder.h"
+
+std::string directory_locked_reason(const std::string& holder) {
+    std::string reason = "another embsetup or embupdat is using the game directory";
+    if (!holder.empty()) reason += " (the lock is held by " + holder + ")";
+    return reason + "; gave up waiting";
+}
+
 DirectoryLock::DirectoryLock(LockMode mode, std::chrono::milliseconds wait,
-                             const std::function<void()>& on_waiting) {
+                             const std::function<void(const std::string& holder)>& on_waiting) {
     fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
     const int operation = (mode == LockMode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
@@ -25,7 +33,10 @@ DirectoryLock::DirectoryLock(LockMode mode, std::chrono::milliseconds wait,
             fd_ = -1;
             return;
         }
-        if (!std::exchange(waiting, true) && on_waiting) on_waiting();
+        if (!std::exchange(waiting, true)) {
+            holder_ = flock_holder(fd_);
+            if (on_waiting) on_waiting(holder_);
+        }
         std::this_thread::sleep_for(poll);
     }
 }

@@ -5,15 +5,19 @@
 // embsetup's load at start-up and the import's read of the files take no
 // lock: the merge at the save, which reads each file again under the lock,
 // covers what changed since. The game takes no lock; that merge covers what
-// it writes too.
+// it writes too. Anyone who may open the directory for reading can take the
+// lock as well; a wait names the holder where the system shows it.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <string>
 
-// The reason given when the wait for the lock is over.
-inline constexpr const char* directory_locked_reason =
-    "another embsetup or embupdat is using the game directory; gave up waiting";
+// The reason given when the wait for the lock is over, with the process
+// that held it where it could be seen: "another embsetup or embupdat is
+// using the game directory (the lock is held by process 4242, embupdat);
+// gave up waiting".
+std::string directory_locked_reason(const std::string& holder);
 
 enum class LockMode { shared, exclusive };
 
@@ -24,9 +28,9 @@ class DirectoryLock {
     static constexpr std::chrono::seconds default_wait{10};
 
     // on_waiting is called once when another of our tools holds the lock,
-    // before the wait.
+    // before the wait, with the holder as flock_holder names it.
     explicit DirectoryLock(LockMode mode, std::chrono::milliseconds wait = default_wait,
-                           const std::function<void()>& on_waiting = {});
+                           const std::function<void(const std::string& holder)>& on_waiting = {});
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -35,8 +39,11 @@ class DirectoryLock {
     // directory that cannot be opened for reading (mode 0333) cannot be
     // locked; the lock is then not held, and this is false.
     bool timed_out() const { return timed_out_; }
+    // Who held the lock when the wait began; empty where that was not seen.
+    const std::string& holder() const { return holder_; }
 
   private:
     int fd_ = -1;
     bool timed_out_ = false;
+    std::string holder_;
 };

@@ -19,7 +19,7 @@ std::optional<std::string> FileDeletion::remove(const char* lower_name) {
     };
     const std::optional<std::string> name = resolve_game_file(lower_name);
     if (!name) return kept(lower_name, ambiguous_name_reason);
-    if (lock_.timed_out()) return kept(*name, directory_locked_reason);
+    if (lock_.timed_out()) return kept(*name, directory_locked_reason(lock_.holder()));
     struct stat entry;
     if (lstat(name->c_str(), &entry) != 0) {
         if (errno == ENOENT) return std::nullopt;

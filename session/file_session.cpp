@@ -145,12 +145,14 @@ bool FileSession::marked_deleted(const GameFile& file) const {
     });
 }
 
-bool FileSession::save_pending(ChangeRecorder& recorder, const std::function<void()>& on_waiting) {
+bool FileSession::save_pending(ChangeRecorder& recorder,
+                               const std::function<void(const std::string& holder)>& on_waiting) {
     const auto waiting = [](const SessionFile& file) {
         return file.state == SessionFile::State::pending;
     };
     const DirectoryLock lock(LockMode::exclusive, DirectoryLock::default_wait, on_waiting);
     lock_timed_out_ = lock.timed_out();
+    lock_holder_ = lock.holder();
     bool all_saved = true;
     for (SessionFile& file : files_) {
         if (!waiting(file)) continue;
@@ -233,7 +235,7 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
 std::vector<std::string> FileSession::report() const {
     std::vector<std::string> lines;
     if (lock_timed_out_)
-        lines.push_back(std::string(directory_locked_reason) + ", so the files were not saved");
+        lines.push_back(directory_locked_reason(lock_holder_) + ", so the files were not saved");
     for (const SessionFile& file : files_) {
         switch (file.state) {
             case SessionFile::State::unread:

@@ -85,7 +85,8 @@ class FileSession {
     // is called when another of our tools holds the lock, before the wait.
     // Each file is recorded in the history by recorder before it is
     // replaced.
-    bool save_pending(ChangeRecorder& recorder, const std::function<void()>& on_waiting = {});
+    bool save_pending(ChangeRecorder& recorder,
+                      const std::function<void(const std::string& holder)>& on_waiting = {});
     // One line per file that was saved, failed, or was never read, in the
     // order of saving: "monsters.dat: saved (3 fields changed; history 41)",
     // with what the merge found and a line for each of the first values it
@@ -104,5 +105,6 @@ class FileSession {
     std::vector<std::string> load_problems_;
     std::vector<SessionFile> files_;  // in the order of saving
     bool lock_timed_out_ = false;     // the last round gave up waiting for the lock
+    std::string lock_holder_;         // who held it then, where that was seen
     std::vector<std::string> history_problems_;
 };

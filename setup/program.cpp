@@ -146,16 +146,18 @@ RunReport run_embsetup(Console& console, Records& records) {
 
     // While another of our tools saves, the screen says why nothing
     // happens; a console that is gone by then does not stop the save.
-    const auto say_waiting = [&console] {
+    const auto say_waiting = [&console](const std::string& holder) {
         try {
             console.printf("\nWaiting for another embsetup or embupdat to finish...");
+            if (!holder.empty()) console.printf("\n(the lock is held by %s)", holder.c_str());
+            console.show_now();
         } catch (const ConsoleClosed&) {
         }
     };
     // Each round is one change of the history.
     auto recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
-    bool all_saved =
-        files.save_pending(*recorder, closed_signal ? std::function<void()>{} : say_waiting);
+    bool all_saved = files.save_pending(
+        *recorder, closed_signal ? std::function<void(const std::string&)>{} : say_waiting);
     recorder->finish();
     if (!closed_signal) {
         try {

@@ -86,7 +86,8 @@ int update_users() {
     // No other of our tools saves users.dat between this load and the save.
     const DirectoryLock lock(LockMode::exclusive);
     if (lock.timed_out()) {
-        report_after_progress(StoreError{file.name, 0, directory_locked_reason}.message());
+        report_after_progress(
+            StoreError{file.name, 0, directory_locked_reason(lock.holder())}.message());
         return 1;
     }
     const LoadResult loaded = load_record(file);

@@ -11,21 +11,32 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "tests/setup/session.h"
 #include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/real_run.h"
 #include "tests/support/scripted_console.h"
 
 using namespace real_run;
 
 namespace {
+
+// The name this test runs under, as the system shows it to others.
+std::string own_process_name() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
 
 // The player editor on slot 0, its gold in hand set to 777, back at the menu.
 void set_gold_of_player_0(const TmuxSession& tmux) {
@@ -78,6 +89,28 @@ TEST(ConcurrentEdit, WithoutAnotherWriterTheFileIsTheSessionsImage) {
     Bytes expected = before;
     put(expected, u32_at(users_at::player_hands, 777));
     EXPECT_EQ(read_file(dir / "users.dat"), expected);
+}
+
+// A lock held by another process at Q: the terminal shows the wait and who
+// holds the lock while the wait lasts, and the save follows its release.
+TEST(ConcurrentEdit, TheWaitForTheLockIsOnTheTerminalWithItsHolder) {
+    GameDir dir;
+    write_game(dir.path());
+    TmuxSession tmux(embsetup_command(false), {dir.path()});
+    set_gold_of_player_0(tmux);
+    std::optional<HeldDirectoryLock> lock(dir.path());
+
+    tmux.send_text("Q");
+    EXPECT_TRUE(tmux.wait_for_text("Waiting for another embsetup or embupdat to finish..."))
+        << tmux.dump();
+    EXPECT_TRUE(tmux.wait_for_text("(the lock is held by process " + std::to_string(getpid()) +
+                                   ", " + own_process_name() + ")"))
+        << tmux.dump();
+    EXPECT_FALSE(tmux.exit_status().has_value());
+    lock.reset();
+    ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
+    EXPECT_EQ(tmux.exit_status(), 0);
+    EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed; history 1)\n");
 }
 
 // A scripted operator, and the other program's writes as the keys are read:
@@ -313,9 +346,10 @@ TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
     // B saved after A, so its record follows A's.
     // B's screen (session_tool prints its rows): the menu, Q, and the wait.
     EXPECT_NE(b.out.find("What will you do?\n\nWaiting for another embsetup or embupdat to "
-                         "finish...\n"),
+                         "finish...\n(the lock is held by process "),
               std::string::npos)
         << b.out;
+    EXPECT_NE(b.out.find(", session_tool)\n"), std::string::npos) << b.out;
     EXPECT_EQ(b.err,
               "embsetup: users.dat: saved (1 field changed; history 2); changed by another "
               "program while open; merged, keeping your edits\n");
@@ -381,15 +415,17 @@ TEST(ConcurrentEdit, ALockHeldTooLongIsReportedAndNothingIsWritten) {
     const ProcessResult setup_run = setup.get();
     close(held);
 
+    // The lock's holder is this test.
+    const std::string reason =
+        "another embsetup or embupdat is using the game directory (the "
+        "lock is held by process " +
+        std::to_string(getpid()) + ", " + own_process_name() + "); gave up waiting";
     EXPECT_EQ(update_run.exit_status, 1);
-    EXPECT_EQ(update_run.err,
-              "embupdat: users.dat: another embsetup or embupdat is using the game directory; "
-              "gave up waiting\n");
+    EXPECT_EQ(update_run.err, "embupdat: users.dat: " + reason + "\n");
     EXPECT_EQ(setup_run.exit_status, 1);
-    EXPECT_EQ(setup_run.err,
-              "embsetup: another embsetup or embupdat is using the game directory; gave up "
-              "waiting, so the files were not saved\n"
-              "embsetup: terminal closed, not every file could be saved\n");
+    EXPECT_EQ(setup_run.err, "embsetup: " + reason +
+                                 ", so the files were not saved\n"
+                                 "embsetup: terminal closed, not every file could be saved\n");
     EXPECT_EQ(differences(before, snapshot(dir.path())), "");
 }
 
