@@ -9,6 +9,7 @@ fuzz/key_decoder_fuzz.cpp describes. merge seeds are a file, the disk file's
 length and edits of the loaded, session and disk images, as
 fuzz/merge_fuzz.cpp describes. import seeds are a table and format byte, a
 byte for the files and a document, as fuzz/import_fuzz.cpp describes.
+printable seeds are texts that a message may quote, any bytes.
 """
 import pathlib
 import struct
@@ -278,6 +279,16 @@ IMPORT_SEEDS = {
     "bar_json_number_overflow": import_input(BAR | JSON, 0, '[{"line": 1, "pl": 1e999}]'),
 }
 
+# printable seeds are texts as messages quote them: names, arguments and
+# settings with controls, reordering characters and bytes that are no UTF-8.
+PRINTABLE_SEEDS = {
+    "plain_name": b"users.dat",
+    "clipboard_sequence": b"\x1b]52;c;SGk=\x07",
+    "right_to_left_and_c1": "a\u202eb\u009bc".encode(),
+    "no_utf8": b"\xff\xc0\x80\xed\xa0\x80\xe2\x82",
+    "accent_and_backslash": "caf\u00e9 \\x41".encode(),
+}
+
 
 def write(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
@@ -293,3 +304,4 @@ if __name__ == "__main__":
     write(HERE / "corpus" / "key_decoder", KEY_DECODER_SEEDS)
     write(HERE / "corpus" / "merge", MERGE_SEEDS)
     write(HERE / "corpus" / "import", IMPORT_SEEDS)
+    write(HERE / "corpus" / "printable", PRINTABLE_SEEDS)
