@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -124,6 +126,33 @@ bool cut_to(int fd, off_t size) {
     return info.st_size >= size;
 }
 
+// Gives the new copy every extended attribute of the file (its ACLs among
+// them); false where one cannot be given.
+bool copy_attributes(int from, int to) {
+    const ssize_t listed = flistxattr(from, nullptr, 0);
+    if (listed <= 0) return listed == 0 || errno == ENOTSUP;
+    std::vector<char> names(static_cast<std::size_t>(listed));
+    const ssize_t got = flistxattr(from, names.data(), names.size());
+    if (got < 0) return false;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + got;
+         name += std::strlen(name) + 1) {
+        const ssize_t size = fgetxattr(from, name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = fgetxattr(from, name, value.data(), value.size());
+        if (read < 0 || fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether the setting asks for every file to be written in place.
+bool in_place_by_setting() {
+    const char* setting = std::getenv("EMBRITH_WRITE_IN_PLACE");
+    return setting && std::strcmp(setting, "1") == 0;
+}
+
 WriteResult write_in_place(int fd, std::span<const std::byte> content,
                            std::span<const std::byte> current, const KeptTail& tail) {
     struct stat old;
@@ -200,13 +229,21 @@ bool copy_tail(const KeptTail& tail, int to) {
 }  // namespace
 
 WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
-                             std::span<const std::byte> current, const KeptTail& tail) {
+                             std::span<const std::byte> current, const KeptTail& tail,
+                             std::string in_place_reason) {
     struct stat old;
     if (fstat(fd, &old) != 0) return failure(WriteOutcome::not_written, "");
     // The store opens nothing else; anything else is never written.
     if (!S_ISREG(old.st_mode)) return {WriteOutcome::not_written, 0, "not a regular file"};
     // Another name of the same file would keep the old bytes.
     if (old.st_nlink > 1) return write_in_place(fd, content, current, tail);
+    const auto in_place_because = [&](std::string reason) {
+        WriteResult written = write_in_place(fd, content, current, tail);
+        written.in_place_reason = std::move(reason);
+        return written;
+    };
+    if (in_place_by_setting()) return in_place_because("EMBRITH_WRITE_IN_PLACE=1");
+    if (!in_place_reason.empty()) return in_place_because(std::move(in_place_reason));
 
     const std::string target = resolved(name);
     // A directory that may be searched and written but not read cannot be
@@ -244,6 +281,10 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
     }
     if (fchmod(copy, old.st_mode & 07777) != 0)
         return abandon(copy, at, temporary, "cannot give its new copy the file's mode");
+    if (!copy_attributes(fd, copy)) {
+        abandon(copy, at, temporary, "");
+        return in_place_because("a new copy could not keep its extended attributes");
+    }
     if (!write_all(copy, content) || (!tail.empty() && !copy_tail(tail, copy)))
         return abandon(copy, at, temporary, "cannot write its new copy");
     if (fsync(copy) != 0) return abandon(copy, at, temporary, "cannot flush its new copy");

@@ -7,9 +7,14 @@
 // rename would change what others see (a file with more than one hard link,
 // one whose owner or group this process cannot give a new file, a
 // directory this process cannot write or whose sticky bit keeps the file
-// from being replaced), or could not be made sure of (a directory this
-// process cannot read, so cannot flush), the file is written in place
-// instead and flushed, and the old bytes are put back when that fails.
+// from being replaced, one that another process has open (file_in_use.h:
+// the caller looks), one whose extended attributes or ACLs a new file could not be given), or
+// could not be made sure of (a directory this process cannot read, so
+// cannot flush), the file is written in place instead and flushed, and the
+// old bytes are put back when that fails. With the setting
+// EMBRITH_WRITE_IN_PLACE=1 in the environment every file is written in
+// place: for a game that keeps its files open under another account, whose
+// processes cannot be seen.
 // Only a regular file is written: anything else is left as it is.
 #pragma once
 
@@ -31,6 +36,9 @@ struct WriteResult {
     int error = 0;          // the errno of the failure
     const char* what = "";  // the step that failed, where the errno alone does not say it
     bool in_place = false;
+    // Why it was written in place, where a save's line says so: "process
+    // 4242 (embrith) has it open"; empty otherwise.
+    std::string in_place_reason = {};
 };
 
 // The bytes of an open file from offset on to its end, size, which a
@@ -54,8 +62,11 @@ struct KeptTail {
 // follow, symlink_rule.h) is followed: its target is replaced in the
 // target's directory, and not at all if another file has taken the
 // target's name since the open. fd stays open; the caller closes it.
+// in_place_reason, where it is given, has the file written in place, and
+// is the result's: "process 4242 (embrith) has it open".
 WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
-                             std::span<const std::byte> current, const KeptTail& tail = {});
+                             std::span<const std::byte> current, const KeptTail& tail = {},
+                             std::string in_place_reason = {});
 
 // Creates name with content, never over an existing file (EEXIST): the
 // content is written to a new file, flushed, then linked into place, and the

@@ -8,19 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "text/printable.h"
-
-namespace {
-
-// The name a process runs under, without its line end; empty where it is gone.
-std::string process_name(long pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
-
-}  // namespace
+#include "data/process_name.h"
 
 std::string flock_holder(int fd) {
     struct stat info {};
@@ -40,7 +28,7 @@ std::string flock_holder(int fd) {
         if (!(fields >> advisory >> access >> pid >> file) || file != device) continue;
         if (pid <= 0 || pid == getpid()) continue;
         const std::string name = process_name(pid);
-        return "process " + std::to_string(pid) + (name.empty() ? "" : ", " + printable(name));
+        return "process " + std::to_string(pid) + (name.empty() ? "" : ", " + name);
     }
     return {};
 }

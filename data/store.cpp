@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "data/file_in_use.h"
 #include "data/file_names.h"
 #include "data/file_write.h"
 #include "data/symlink_rule.h"
@@ -243,6 +244,9 @@ SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_si
     }
     // After a shorter head the file ends.
     if (content.size() != head->size()) tail = {};
+    // A process that holds the file open for writing would go on writing
+    // to the old file after a rename: such a file is written in place.
+    std::string in_place_reason = open_for_writing_elsewhere(reader.fd, info);
 
     const Opened writer = open_regular(name, open_flags(mode));
     if (writer.fd < 0) return given_up({SaveOutcome::failed, writer.failure(name)});
@@ -254,14 +258,17 @@ SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_si
         // The tail is copied from the file read, which must be the one written.
         written = {WriteOutcome::not_written, EAGAIN, "it was replaced while it was written"};
     } else {
-        written = write_whole_file(fd, name, content, *head, tail);
+        written = write_whole_file(fd, name, content, *head, tail, std::move(in_place_reason));
     }
     const bool closed = close(fd) == 0;
     close(reader.fd);
     // Only an in-place write goes through this descriptor.
-    if (!closed && written.in_place && written.outcome == WriteOutcome::written)
-        return {SaveOutcome::unconfirmed, error_of(name, errno, "not confirmed on the disk")};
-    return result_of(name, written);
+    SaveResult result = !closed && written.in_place && written.outcome == WriteOutcome::written
+                            ? SaveResult{SaveOutcome::unconfirmed,
+                                         error_of(name, errno, "not confirmed on the disk")}
+                            : result_of(name, written);
+    result.in_place_reason = written.in_place_reason;
+    return result;
 }
 
 SaveResult save_record(const GameFile& file, const std::string& name, bool absent_is_expected) {

@@ -86,6 +86,9 @@ enum class SaveOutcome {
 struct SaveResult {
     SaveOutcome outcome;
     std::optional<StoreError> error;
+    // Why the file was written in place rather than replaced, where a
+    // save's line says so (WriteResult's).
+    std::string in_place_reason = {};
 };
 
 // The first bytes of a file that a save reads and hands to compose, and

@@ -227,6 +227,10 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
     file.grown_from =
         before.size() < file.file.record.size() ? std::optional(before.size()) : std::nullopt;
     file.note = merge_note(merged, before.size());
+    if (!result.in_place_reason.empty()) {
+        if (!file.note.empty()) file.note += "; ";
+        file.note += "written in place, since " + result.in_place_reason;
+    }
     file.baseline.assign(merged.bytes.begin(), merged.bytes.begin() + file.file.record.size());
     file.baseline_length = file.file.record.size();
     file.attempted.clear();

@@ -125,6 +125,10 @@ int update_users() {
         std::fflush(stdout);
         report("embupdat", line);
     };
+    if (!saved.in_place_reason.empty()) {
+        if (!note.empty()) note += "; ";
+        note += "written in place, since " + saved.in_place_reason;
+    }
     if (!note.empty()) say(loaded.name + ": " + note);
     if (!recorder.problem().empty()) {
         say(not_in_history_line(recorder.problem()));

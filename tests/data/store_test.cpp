@@ -941,8 +941,8 @@ TEST(StoreSave, ANewHeadKeepsTheRestOfTheFileOnlyAtItsOwnSize) {
         std::size_t new_size;
         Bytes after;  // empty: the save throws
     };
-    Bytes same(40, 0x11);
-    same.insert(same.end(), file.begin() + 40, file.end());
+    Bytes same = file;
+    std::fill(same.begin(), same.begin() + 40, 0x11);
     const std::vector<Case> cases = {
         {"the same size", 40, same}, {"shorter", 10, Bytes(10, 0x11)}, {"longer", 41, {}}};
     for (const bool in_place : {false, true}) {

@@ -60,7 +60,7 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
     const std::regex descriptor_argument(R"(^[a-z0-9_]+\(([0-9]+)[,)])");
     const std::regex path_argument(R"re(^[a-z0-9_]+\((?:AT_FDCWD, )?"([^"]*)")re");
     const std::regex returned_descriptor(R"(\) += ([0-9]+)$)");
-    const std::regex relative_path_argument(R"re(^[a-z0-9_]+\([0-9]+, "([^"]+)")re");
+    const std::regex relative_path_argument(R"re(^[a-z0-9_]+\(([0-9]+), "([^"]+)")re");
     std::map<int, std::string> opened;  // descriptor -> the path it was opened by
     std::ifstream in(log);
     std::map<std::string, int> seen;
@@ -74,7 +74,10 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
         // A name relative to an open directory ("openat(6, ".users.dat.1f", ...)"):
         // the file is the name's, not the directory's.
         if (name.ends_with("at") && std::regex_search(line, match, relative_path_argument)) {
-            file = match[1];
+            file = match[2];
+            if (const auto found = opened.find(std::stoi(match[1]));
+                found != opened.end() && found->second.starts_with("/proc"))
+                file = found->second + "/" + file;
         } else if (std::regex_search(line, match, descriptor_argument)) {
             if (const auto found = opened.find(std::stoi(match[1])); found != opened.end())
                 file = found->second;
@@ -87,7 +90,10 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
             std::regex_search(line, match, returned_descriptor))
             opened[std::stoi(match[1])] = file;
         if (calls.empty() && !line.starts_with(first_call)) continue;
-        if (name != "exit_group" && !std::regex_search(line, runtime_write))
+        // The look at which processes have a file open reads /proc, none
+        // of the game's files.
+        const bool on_proc = file == "/proc" || file.starts_with("/proc/");
+        if (name != "exit_group" && !on_proc && !std::regex_search(line, runtime_write))
             calls.push_back({name, ordinal, file});
     }
     fs::remove(log);

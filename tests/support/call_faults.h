@@ -36,7 +36,8 @@ inline void PrintTo(CallFault fault, std::ostream* out) {
     *out << name_of(fault);
 }
 
-// The calls that the program, run in directory, makes from the first call
+// The calls that the program, run in directory, makes on anything but /proc
+// (its look at which processes have a file open) from the first call
 // whose line in strace's output begins with first_call ("flock(", or
 // "openat(AT_FDCWD, \"config.dat\"") on, up to its end (exit_group aside).
 std::vector<SystemCall> calls_from(const std::string& first_call,

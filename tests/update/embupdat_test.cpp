@@ -1,13 +1,19 @@
 // embupdat run as a real process on users.dat fixtures: the bytes it changes,
 // the bytes it keeps, its output and its exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -236,6 +242,94 @@ TEST(Embupdat, KeepsTheHolesAndDataOfASparseTail) {
         in.seekg(size / 2).read(hole.data(), 9);
         EXPECT_EQ(hole, std::string(9, '\0'));
     }
+}
+
+// A game that keeps users.dat open for writing, here this test: the file is
+// written in place, so the game's next write through its descriptor lands
+// in users.dat; a file open only for reading, or not at all, is replaced
+// by a new one.
+TEST(Embupdat, AFileThatAnotherProcessHasOpenForWritingIsWrittenInPlace) {
+    struct Case {
+        const char* label;
+        int open_flags;  // -1: not open
+        bool in_place;
+    };
+    for (const Case& c : {Case{"open for writing", O_RDWR, true},
+                          Case{"open for reading", O_RDONLY, false}, Case{"closed", -1, false}}) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        const fs::path users = dir / "users.dat";
+        write_file(users, users_fixture());
+        struct stat before {};
+        ASSERT_EQ(stat(users.c_str(), &before), 0);
+        const int game = c.open_flags < 0 ? -1 : open(users.c_str(), c.open_flags);
+
+        const ProcessResult run = run_embupdat(dir);
+        EXPECT_EQ(run.out, success_output);
+        EXPECT_EQ(run.exit_status, 0);
+        struct stat after {};
+        ASSERT_EQ(stat(users.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+        Bytes expected = after_one_pass(users_fixture());
+        if (c.in_place) {
+            std::ifstream comm("/proc/self/comm");
+            std::string name;
+            std::getline(comm, name);
+            EXPECT_EQ(run.err, "embupdat: users.dat: written in place, since process " +
+                                   std::to_string(getpid()) + " (" + name + ") has it open\n");
+            // The game's write after the update, through its descriptor.
+            const Bytes gold = u32_at(users_at::player_hands, 4242).bytes;
+            ASSERT_EQ(pwrite(game, gold.data(), gold.size(), users_at::player_hands),
+                      static_cast<ssize_t>(gold.size()));
+            put(expected, u32_at(users_at::player_hands, 4242));
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+        if (game >= 0) close(game);
+        EXPECT_EQ(read_file(users), expected);
+    }
+}
+
+// A new copy gets the file's extended attributes and ACL.
+TEST(Embupdat, KeepsTheExtendedAttributesAndTheAclOfTheFile) {
+    GameDir dir;
+    const fs::path users = dir / "users.dat";
+    write_file(users, users_fixture());
+    const std::string note = "the game's own note";
+    if (setxattr(users.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no user attributes: " << std::strerror(errno);
+    // An access ACL, as the kernel stores it: owner rw, user 1234 rw, group
+    // r, mask rw, others r.
+    const std::vector<std::tuple<std::int16_t, std::int16_t, std::uint32_t>> entries = {
+        {0x01, 6, ~0u}, {0x02, 6, 1234}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+    Bytes acl(4 + 8 * entries.size());
+    put(acl, u32_at(0, 2));  // the format's version
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [tag, permissions, id] = entries[i];
+        put(acl, i16_at(4 + 8 * i, tag));
+        put(acl, i16_at(6 + 8 * i, permissions));
+        put(acl, u32_at(8 + 8 * i, id));
+    }
+    ASSERT_EQ(setxattr(users.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    struct stat before {};
+    ASSERT_EQ(stat(users.c_str(), &before), 0);
+
+    expect_success(run_embupdat(dir));
+
+    struct stat after {};
+    ASSERT_EQ(stat(users.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    const auto attribute = [&](const char* name) {
+        Bytes value(256);
+        const ssize_t size = getxattr(users.c_str(), name, value.data(), value.size());
+        value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+        return value;
+    };
+    EXPECT_EQ(attribute("user.note"), Bytes(note.begin(), note.end()));
+    EXPECT_EQ(attribute("system.posix_acl_access"), acl);
+    EXPECT_EQ(read_file(users), after_one_pass(users_fixture()));
 }
 
 TEST(Embupdat, UpdatesUsersDatFromDosInPlace) {
