@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "data/process_name.h"
+#include "data/process_details.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ std::string open_elsewhere(const struct stat& file) {
         const int opened = open(fds.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (opened < 0 || !has_open(opened, file)) continue;
         const std::string name = process_name(pid);
-        return "process " + std::to_string(pid) + (name.empty() ? "" : " (" + name + ")") +
-               " has it open";
+        return "process " + std::to_string(pid) +
+               (name.empty() ? "" : " (" + printable(name) + ")") + " has it open";
     }
     return {};
 }

@@ -12,6 +12,7 @@
 #include "commands/restore.h"
 #include "commands/undo.h"
 #include "console/terminal_console.h"
+#include "data/open_sessions.h"
 #include "setup/program.h"
 
 namespace {
@@ -65,8 +66,11 @@ int main(int argc, char** argv) {
         // terminal as it was, below the last screen.
         TerminalConsole console;
         description_note = console.description_note();
+        // Marked before the others are looked for: of two sessions that
+        // start at once, the later to look sees the other.
+        const OpenSessionMark open_session;
         Records records;
-        run = run_embsetup(console, records);
+        run = run_embsetup(console, records, other_open_sessions());
     } catch (const std::exception& error) {
         report("embsetup", error.what());
         return 2;

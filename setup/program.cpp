@@ -92,26 +92,58 @@ void run_main_menu(Console& console, Records& r, FileSession& files) {
         console, [&console] { draw_main_menu(console); }, keys);
 }
 
-// Before the main menu: what went wrong at start-up, while the operator can
-// still mend it (and start again) instead of editing in vain.
-void show_load_problems(Console& console, const FileSession& files) {
-    if (files.load_problems().empty()) return;
-    console.clrscr();
-    console.printf("Problems with the game files:\n\n");
-    for (const std::string& problem : files.load_problems())
-        console.printf("%s\n", problem.c_str());
+// Words on rows of the screen, one blank between them: a word that would
+// not fit on the row begins the next one.
+void print_wrapped(Console& console, const std::vector<std::string>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i == 0)
+            console.printf("%s", words[i].c_str());
+        else if (console.screen().cursor_x() + 1 + words[i].size() > Screen::columns)
+            console.printf("\n%s", words[i].c_str());
+        else
+            console.printf(" %s", words[i].c_str());
+    }
     console.printf("\n");
-    if (const std::vector<std::string> unread = files.unread_files(); !unread.empty()) {
-        console.printf("These files will not be written when you quit:");
-        // A name that would not fit on the row begins the next one.
-        for (std::size_t i = 0; i < unread.size(); ++i) {
-            const std::string item = unread[i] + (i + 1 < unread.size() ? "," : "");
-            if (console.screen().cursor_x() + 1 + item.size() > Screen::columns)
-                console.printf("\n%s", item.c_str());
-            else
-                console.printf(" %s", item.c_str());
-        }
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+std::string other_session_line(const OpenSession& other) {
+    return "another embsetup, pid " + std::to_string(other.pid) + ", user " + other.user +
+           ", open since " + other.since +
+           ": the later save merges field by field and asks about fields you both changed";
+}
+
+// Before the main menu: the other sessions on the game directory, and what
+// went wrong at start-up, while the operator can still mend it (and start
+// again) instead of editing in vain.
+void show_start_notice(Console& console, const FileSession& files,
+                       const std::vector<OpenSession>& other_sessions) {
+    if (files.load_problems().empty() && other_sessions.empty()) return;
+    console.clrscr();
+    for (const OpenSession& other : other_sessions)
+        print_wrapped(console, words_of(other_session_line(other)));
+    if (!other_sessions.empty()) console.printf("\n");
+    if (!files.load_problems().empty()) {
+        console.printf("Problems with the game files:\n\n");
+        for (const std::string& problem : files.load_problems())
+            console.printf("%s\n", problem.c_str());
         console.printf("\n");
+        if (const std::vector<std::string> unread = files.unread_files(); !unread.empty()) {
+            std::vector<std::string> words =
+                words_of("These files will not be written when you quit:");
+            for (std::size_t i = 0; i < unread.size(); ++i)
+                words.push_back(unread[i] + (i + 1 < unread.size() ? "," : ""));
+            print_wrapped(console, words);
+        }
     }
     console.printf("Press any key to go on.");
     console.getch();
@@ -129,7 +161,8 @@ bool ask_to_try_again(Console& console, const std::vector<std::string>& report) 
 
 }  // namespace
 
-RunReport run_embsetup(Console& console, Records& records) {
+RunReport run_embsetup(Console& console, Records& records,
+                       const std::vector<OpenSession>& other_sessions) {
     FileSession files(records);
     RunReport report{0, files.load_problems()};
 
@@ -138,7 +171,7 @@ RunReport run_embsetup(Console& console, Records& records) {
     // asks nothing.
     std::optional<int> closed_signal;
     try {
-        show_load_problems(console, files);
+        show_start_notice(console, files, other_sessions);
         run_main_menu(console, records, files);
     } catch (const ConsoleClosed& closed) {
         closed_signal = closed.signal;

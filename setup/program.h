@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "data/open_sessions.h"
 #include "data/records.h"
 
 struct RunReport {
@@ -16,5 +17,7 @@ struct RunReport {
 
 // Loads the seven files of the current directory into records, runs the
 // main menu until Q (or until the console goes away), saves the seven files
-// and reports what failed.
-RunReport run_embsetup(Console& console, Records& records);
+// and reports what failed. The start-up notice names the other sessions
+// that have the directory open.
+RunReport run_embsetup(Console& console, Records& records,
+                       const std::vector<OpenSession>& other_sessions = {});

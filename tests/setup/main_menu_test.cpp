@@ -342,6 +342,19 @@ TEST(StartUpAndQuit, QuitWithoutChangesRewritesWhatWasLoaded) {
     EXPECT_EQ(read_file(dir / "clas.dat"), clas);
 }
 
+// The notice before the menu (a key shows the menu): the screen at the
+// first key that the program reads.
+struct NoticeWatch : ScriptedConsole {
+    using ScriptedConsole::ScriptedConsole;
+    std::vector<std::string> first_screen;
+
+  protected:
+    ConsoleInput next_input() override {
+        if (first_screen.empty()) first_screen = rows();
+        return ScriptedConsole::next_input();
+    }
+};
+
 // A file that could not be read at start-up is never written over; the
 // failures come in load order, then the files left unwritten in save order
 // (armour before weapons).
@@ -349,17 +362,7 @@ TEST(StartUpAndQuit, FileUnreadableAtStartUpIsNotWritten) {
     GameDir dir;
     std::filesystem::create_directory(dir / "weapons.dat");
     std::filesystem::create_directory(dir / "armour.dat");
-    // The notice before the menu; a key shows the menu.
-    struct NoticeWatch : ScriptedConsole {
-        using ScriptedConsole::ScriptedConsole;
-        std::vector<std::string> first_screen;
-
-      protected:
-        ConsoleInput next_input() override {
-            if (first_screen.empty()) first_screen = rows();
-            return ScriptedConsole::next_input();
-        }
-    } console(" A1Plate\rrQ");
+    NoticeWatch console(" A1Plate\rrQ");
     const RunReport report = run_program(console);
 
     std::vector<std::string> notice = {
@@ -383,6 +386,50 @@ TEST(StartUpAndQuit, FileUnreadableAtStartUpIsNotWritten) {
               }));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "armour.dat"));
     EXPECT_EQ(read_file(dir / "clas.dat").size(), clas_size);
+}
+
+// Other sessions on the directory come first on the notice, a line each,
+// broken between words to fit the 80 columns; alone, without the problems'
+// part. A key goes on to the menu.
+TEST(StartUpAndQuit, OtherSessionsAreNamedOnTheNotice) {
+    const std::vector<OpenSession> others = {
+        {4242, "bbs", "10:02"},
+        {123456, "operator-of-the-northern-node", "23:59"},
+    };
+    const std::vector<std::string> session_rows = {
+        "another embsetup, pid 4242, user bbs, open since 10:02: the later save merges",
+        "field by field and asks about fields you both changed",
+        "another embsetup, pid 123456, user operator-of-the-northern-node, open since",
+        "23:59: the later save merges field by field and asks about fields you both",
+        "changed",
+        "",
+    };
+    const struct {
+        std::string name;
+        bool weapons_unreadable;
+        std::vector<std::string> after_sessions;
+    } cases[] = {
+        {"sessions alone", false, {"Press any key to go on."}},
+        {"sessions and a problem",
+         true,
+         {"Problems with the game files:", "", "weapons.dat: not a regular file (a directory)", "",
+          "These files will not be written when you quit: weapons.dat", "Press any key to go on."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDir dir;
+        if (c.weapons_unreadable) std::filesystem::create_directory(dir / "weapons.dat");
+        NoticeWatch console(" Q");
+        Records records;
+        run_embsetup(console, records, others);
+
+        std::vector<std::string> notice = session_rows;
+        notice.insert(notice.end(), c.after_sessions.begin(), c.after_sessions.end());
+        notice.resize(ScriptedConsole::test_rows);
+        EXPECT_EQ(console.first_screen, notice);
+        expect_main_menu(console);
+        EXPECT_TRUE(console.script_done());
+    }
 }
 
 // A run of the program in a child process, so that one that blocks is

@@ -1,0 +1,73 @@
+// The lines of /proc/locks as our tools read them, and the mark of an open
+// session on the game directory as the system lists it.
+#include "data/open_sessions.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/directory_lock.h"
+#include "data/proc_locks.h"
+#include "tests/support/game_dir.h"
+
+namespace {
+
+TEST(ProcLocksLine, FieldsOfHeldLocksAndNothingOfWaitersOrOtherLines) {
+    const struct {
+        std::string line;
+        std::optional<HeldLock> lock;
+    } cases[] = {
+        {"1: FLOCK  ADVISORY  WRITE 4242 fd:01:5678 0 EOF",
+         HeldLock{"FLOCK", 4242, 0xfd, 1, 5678, 0}},
+        {"3: OFDLCK ADVISORY  READ -1 fe:00:11026434 29780 29780",
+         HeldLock{"OFDLCK", -1, 0xfe, 0, 11026434, 29780}},
+        {"12: POSIX  ADVISORY  WRITE 77 00:2b:9 1073741824 1073742335",
+         HeldLock{"POSIX", 77, 0, 0x2b, 9, 1073741824}},
+        {"1: -> FLOCK  ADVISORY  WRITE 4243 fd:01:5678 0 EOF", std::nullopt},
+        {"1: FLOCK  ADVISORY  WRITE 4242 fd:01 0 EOF", std::nullopt},
+        {"1: FLOCK  ADVISORY  WRITE 4242 fd:01:56x8 0 EOF", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<HeldLock> lock = parse_held_lock(c.line);
+        ASSERT_EQ(lock.has_value(), c.lock.has_value());
+        if (!lock) continue;
+        EXPECT_EQ(lock->kind, c.lock->kind);
+        EXPECT_EQ(lock->pid, c.lock->pid);
+        EXPECT_EQ(lock->major, c.lock->major);
+        EXPECT_EQ(lock->minor, c.lock->minor);
+        EXPECT_EQ(lock->inode, c.lock->inode);
+        EXPECT_EQ(lock->start, c.lock->start);
+    }
+}
+
+// The starts of the open file description locks on the current directory.
+std::vector<long long> marks_on_directory() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<long long> starts;
+    for (const HeldLock& lock : locks_held_on(fd, "OFDLCK")) starts.push_back(lock.start);
+    close(fd);
+    return starts;
+}
+
+// The mark is on this process's own byte, outlives the save lock's
+// descriptor of the same directory, and goes with the object.
+TEST(OpenSessionMark, HeldAtTheOwnPidUntilItEnds) {
+    if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "the system shows no /proc/locks here";
+    GameDir dir;
+    {
+        const OpenSessionMark mark;
+        EXPECT_EQ(marks_on_directory(), std::vector<long long>{getpid()});
+        { const DirectoryLock save_lock(LockMode::exclusive); }
+        EXPECT_EQ(marks_on_directory(), std::vector<long long>{getpid()});
+    }
+    EXPECT_TRUE(marks_on_directory().empty());
+}
+
+}  // namespace
