@@ -1,10 +1,10 @@
 // The lock our own tools take on the game directory: exclusive while
 // embsetup saves and while embupdat loads, updates and saves users.dat,
-// shared while embsetup --list reads the tables. So one of them saves at a
-// time, and a listing never reads a file that another is writing in place.
-// embsetup's load at start-up and the import's read of the files take no
-// lock: the merge at the save, which reads each file again under the lock,
-// covers what changed since. The game takes no lock; that merge covers what
+// shared while embsetup loads the files at start-up and while --list reads
+// the tables. So one of them saves at a time, and neither a load nor a
+// listing reads a file that another is writing in place. The import's read
+// of the files takes no lock: the merge at its save, which reads each file
+// again under the lock, covers what changed since. The game takes no lock; that merge covers what
 // it writes too. Anyone who may open the directory for reading can take the
 // lock as well; a wait names the holder where the system shows it.
 #pragma once

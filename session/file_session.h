@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/records.h"
@@ -60,6 +61,8 @@ class FileSession {
 
     // What went wrong at start-up, one line each: "clas.dat: Permission denied".
     const std::vector<std::string>& load_problems() const { return load_problems_; }
+    // One more line of those, for what went wrong around the load.
+    void add_load_problem(std::string problem) { load_problems_.push_back(std::move(problem)); }
     // The files that will not be written, since their content was never
     // read, by the names they were found under.
     std::vector<std::string> unread_files() const;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/directory_lock.h"
 #include "session/file_session.h"
 #include "setup/armour_weapon_editor.h"
 #include "setup/class_editor.h"
@@ -163,7 +164,26 @@ bool ask_to_try_again(Console& console, const std::vector<std::string>& report) 
 
 RunReport run_embsetup(Console& console, Records& records,
                        const std::vector<OpenSession>& other_sessions) {
+    // While another of our tools writes, the screen says why nothing
+    // happens; a console that is gone by then does not stop the load or the
+    // save.
+    const auto say_waiting = [&console](const std::string& holder) {
+        try {
+            console.printf("\nWaiting for another embsetup or embupdat to finish...");
+            if (!holder.empty()) console.printf("\n(the lock is held by %s)", holder.c_str());
+            console.show_now();
+        } catch (const ConsoleClosed&) {
+        }
+    };
+    // The files are read under the shared lock, so that none is read in the
+    // middle of another of our tools' write in place.
+    std::optional<DirectoryLock> reading(std::in_place, LockMode::shared,
+                                         DirectoryLock::default_wait, say_waiting);
     FileSession files(records);
+    if (reading->timed_out())
+        files.add_load_problem(directory_locked_reason(reading->holder()) +
+                               ", so the files were read while it may be writing them");
+    reading.reset();
     RunReport report{0, files.load_problems()};
 
     // Every edit in memory is one the operator completed, so a console that
@@ -177,16 +197,6 @@ RunReport run_embsetup(Console& console, Records& records,
         closed_signal = closed.signal;
     }
 
-    // While another of our tools saves, the screen says why nothing
-    // happens; a console that is gone by then does not stop the save.
-    const auto say_waiting = [&console](const std::string& holder) {
-        try {
-            console.printf("\nWaiting for another embsetup or embupdat to finish...");
-            if (!holder.empty()) console.printf("\n(the lock is held by %s)", holder.c_str());
-            console.show_now();
-        } catch (const ConsoleClosed&) {
-        }
-    };
     // Each round is one change of the history.
     auto recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
     bool all_saved = files.save_pending(

@@ -573,7 +573,7 @@ TEST(StoreFaults, AFullDiskAtTheWriteIsReportedWithItsReason) {
         GameDir traced;
         prepare(traced);
         const std::vector<SystemCall> calls = calls_from(
-            "openat(AT_FDCWD, \"users.dat\"", test_tool("store_tool"), args, traced.path());
+            R"(openat\(AT_FDCWD, "users.dat")", test_tool("store_tool"), args, traced.path());
         const auto write = std::ranges::find(calls, std::string("pwrite64"), &SystemCall::name);
         ASSERT_NE(write, calls.end());
 

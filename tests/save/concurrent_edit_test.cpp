@@ -113,6 +113,24 @@ TEST(ConcurrentEdit, TheWaitForTheLockIsOnTheTerminalWithItsHolder) {
     EXPECT_EQ(tmux.error_output(), "embsetup: users.dat: saved (1 field changed; history 1)\n");
 }
 
+// Another of our tools writing at start-up: the load waits for it, and the
+// terminal says so meanwhile; the menu follows its end.
+TEST(ConcurrentEdit, TheStartUpLoadWaitsForAWriteInProgress) {
+    GameDir dir;
+    write_game(dir.path());
+    std::optional<HeldDirectoryLock> lock(dir.path());
+    TmuxSession tmux(embsetup_command(false), {dir.path()});
+    EXPECT_TRUE(tmux.wait_for_text("Waiting for another embsetup or embupdat to finish..."))
+        << tmux.dump();
+    EXPECT_NE(tmux.row(1), menu_title);
+    lock.reset();
+    EXPECT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump();
+    tmux.send_text("Q");
+    ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
+    EXPECT_EQ(tmux.exit_status(), 0);
+    EXPECT_EQ(tmux.error_output(), "");
+}
+
 // A scripted operator, and the other program's writes as the keys are read:
 // before each key, at_screen sees the screen and may write to the files.
 class OperatorAndGame : public ScriptedConsole {
@@ -234,7 +252,8 @@ TEST(ConcurrentEdit, AFailedReReadFailsThatFilesSave) {
     const std::string keys = "PQ555\r-G420\rRQ";
     GameDir traced;
     write_game(traced.path());
-    const std::vector<SystemCall> calls = calls_from("flock(", tool, {keys}, traced.path());
+    const std::vector<SystemCall> calls =
+        calls_from(exclusive_lock_call, tool, {keys}, traced.path());
     const auto reread = std::ranges::find_if(calls, [](const SystemCall& call) {
         return call.name == "read" && fs::path(call.file).filename() == "users.dat";
     });
@@ -264,7 +283,8 @@ TEST(ConcurrentEdit, AFullDiskAtAFilesWriteIsReportedWithItsReason) {
     const std::string keys = "PQ555\r-G420\rRQ";
     GameDir traced;
     write_game(traced.path());
-    const std::vector<SystemCall> calls = calls_from("flock(", tool, {keys}, traced.path());
+    const std::vector<SystemCall> calls =
+        calls_from(exclusive_lock_call, tool, {keys}, traced.path());
     const auto write = std::ranges::find_if(calls, [](const SystemCall& call) {
         return call.name == "pwrite64" &&
                fs::path(call.file).filename().string().starts_with(".users.dat.");
@@ -309,9 +329,9 @@ bool wait_for_new_copy(const fs::path& dir) {
     return false;
 }
 
-// Two embsetups save at once: A is slowed down in the middle of its save,
-// after its re-read; B, which loaded the file before A wrote it, quits in
-// between. B waits for A and merges with what A saved: both edits stay.
+// Two embsetups at once: A is slowed down in the middle of its save, after
+// its re-read; B, started meanwhile, waits for A before it loads the files,
+// so it loads what A saved: both edits stay.
 TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
     ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
     const std::string a_keys = "P1Alice\r-Q";
@@ -320,7 +340,7 @@ TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
     GameDir traced;
     write_game(traced.path());
     const std::vector<SystemCall> calls =
-        calls_from("flock(", test_tool("session_tool"), {a_keys}, traced.path());
+        calls_from(exclusive_lock_call, test_tool("session_tool"), {a_keys}, traced.path());
     const auto first_write = std::ranges::find_if(calls, [](const SystemCall& call) {
         return call.name == "pwrite64" &&
                fs::path(call.file).filename().string().starts_with(".users.dat.");
@@ -343,16 +363,8 @@ TEST(ConcurrentEdit, TwoSavesAtOnceLoseNeither) {
     EXPECT_EQ(a_run.exit_status, 0) << a_run.err;
     EXPECT_EQ(a_run.err, "embsetup: users.dat: saved (1 field changed; history 1)\n");
     EXPECT_EQ(b.exit_status, 0) << b.err;
-    // B saved after A, so its record follows A's.
-    // B's screen (session_tool prints its rows): the menu, Q, and the wait.
-    EXPECT_NE(b.out.find("What will you do?\n\nWaiting for another embsetup or embupdat to "
-                         "finish...\n(the lock is held by process "),
-              std::string::npos)
-        << b.out;
-    EXPECT_NE(b.out.find(", session_tool)\n"), std::string::npos) << b.out;
-    EXPECT_EQ(b.err,
-              "embsetup: users.dat: saved (1 field changed; history 2); changed by another "
-              "program while open; merged, keeping your edits\n");
+    // B saved after A, so its record follows A's, and it read A's file.
+    EXPECT_EQ(b.err, "embsetup: users.dat: saved (1 field changed; history 2)\n");
     Bytes expected = before;
     put(expected, text_at(users_at::player, "Alice"));
     put(expected, u32_at(users_at::player_hands, 555));
@@ -374,7 +386,7 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
     GameDir traced;
     write_file(traced / "users.dat", users);
     const std::vector<SystemCall> calls =
-        calls_from("flock(", built_program("embupdat"), {}, traced.path());
+        calls_from(exclusive_lock_call, built_program("embupdat"), {}, traced.path());
     std::vector<SystemCall> opens;
     std::ranges::copy_if(calls, std::back_inserter(opens),
                          [](const SystemCall& call) { return call.name == "openat"; });

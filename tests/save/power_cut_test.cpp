@@ -83,7 +83,8 @@ TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
     const Bytes old = users_with_amounts();
     GameDir traced;
     write_file(traced / "users.dat", old);
-    const std::vector<SystemCall> calls = calls_from("flock(", embupdat, {}, traced.path());
+    const std::vector<SystemCall> calls =
+        calls_from(exclusive_lock_call, embupdat, {}, traced.path());
     const Bytes updated = read_file(traced / "users.dat");
     ASSERT_NE(updated, old);
 

@@ -39,8 +39,9 @@ struct Scenario {
     const char* name;
     std::function<void(const fs::path&)> prepare;
     std::string keys = two_edits;
-    // How the line of the first call of the table begins in strace's output.
-    std::string first_call = "flock(";
+    // What the line of the first call of the table begins with in strace's
+    // output, a regular expression.
+    std::string first_call = exclusive_lock_call;
     // The run changes a file that was there, so it makes a record.
     bool recorded = true;
 };
@@ -66,7 +67,7 @@ const Scenario scenarios[] = {
          write_game(dir);
          fs::remove(dir / "config.dat");
      },
-     " P1Alice\r-Q", "openat(AT_FDCWD, \"config.dat\""},
+     " P1Alice\r-Q", R"(openat\(AT_FDCWD, "config.dat")"},
 };
 
 // The calls at which a full disk can be met.
@@ -291,7 +292,7 @@ const Scenario update_scenarios[] = {
      }},
     // A missing users.dat is created at the load: it is either absent or whole.
     // Created with nothing to update, it is not changed again: no record.
-    {"Created", [](const fs::path&) {}, "", "flock(", false},
+    {"Created", [](const fs::path&) {}, "", exclusive_lock_call, false},
 };
 
 class UpdateFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault>> {};

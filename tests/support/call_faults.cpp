@@ -51,6 +51,7 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
 
     // "openat(AT_FDCWD, "users.dat", O_RDONLY|O_CLOEXEC) = 3": the name.
     const std::regex call_line(R"(^([a-z0-9_]+)\()");
+    const std::regex first(first_call);
     // The programs write files with pwrite64 and write(2) only to standard
     // output and error; a write to another descriptor is a sanitizer
     // runtime's own (its probe of memory through a pipe), not the program's.
@@ -89,7 +90,9 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
         if ((name == "openat" || name == "open" || name == "creat") && !file.empty() &&
             std::regex_search(line, match, returned_descriptor))
             opened[std::stoi(match[1])] = file;
-        if (calls.empty() && !line.starts_with(first_call)) continue;
+        if (calls.empty() &&
+            !std::regex_search(line, first, std::regex_constants::match_continuous))
+            continue;
         // The look at which processes have a file open reads /proc, none
         // of the game's files.
         const bool on_proc = file == "/proc" || file.starts_with("/proc/");

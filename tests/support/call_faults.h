@@ -36,10 +36,14 @@ inline void PrintTo(CallFault fault, std::ostream* out) {
     *out << name_of(fault);
 }
 
+// The line of a save's call that takes the game directory's exclusive lock.
+inline constexpr char exclusive_lock_call[] = R"(flock\([0-9]+, LOCK_EX)";
+
 // The calls that the program, run in directory, makes on anything but /proc
 // (its look at which processes have a file open) from the first call
-// whose line in strace's output begins with first_call ("flock(", or
-// "openat(AT_FDCWD, \"config.dat\"") on, up to its end (exit_group aside).
+// whose line in strace's output begins with a match of the regular
+// expression first_call (exclusive_lock_call, or
+// R"(openat\(AT_FDCWD, "config.dat")") on, up to its end (exit_group aside).
 std::vector<SystemCall> calls_from(const std::string& first_call,
                                    const std::filesystem::path& program,
                                    const std::vector<std::string>& args,

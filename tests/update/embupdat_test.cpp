@@ -483,7 +483,7 @@ TEST(Embupdat, AFullDiskAtTheWriteIsReportedWithItsReason) {
     GameDir traced;
     prepare(traced);
     const std::vector<SystemCall> calls =
-        calls_from("flock(", built_program("embupdat"), {}, traced.path());
+        calls_from(exclusive_lock_call, built_program("embupdat"), {}, traced.path());
     const auto write = std::ranges::find_if(calls, [](const SystemCall& call) {
         return call.name == "pwrite64" && call.file == "users.dat";
     });
