@@ -176,6 +176,16 @@ class GameAtTheMenu {
 // general options to 20, back at the menu.
 const std::string gold_555_and_day_20 = "PQ555\r-G420\rR";
 
+// The game changes the values that gold_555_and_day_20 sets, to others.
+void game_changes_gold_and_day(const fs::path& dir) {
+    Bytes users = read_file(dir / "users.dat");
+    put(users, u32_at(users_at::player_hands, 34));
+    write_file(dir / "users.dat", users);
+    Bytes config = read_file(dir / "config.dat");
+    put(config, i16_at(config_at::ftsday, 9));
+    write_file(dir / "config.dat", config);
+}
+
 // The game gives player 0 other gold and changes the first day too: the
 // question names both files' values on one screen, a key other than Y or N
 // (Escape, x) asks again, and Y keeps the operator's values in each file.
@@ -183,16 +193,8 @@ TEST(ConcurrentEdit, ConflictsOfEveryFileAreAskedOnceAndYKeepsTheOperatorsValues
     GameDir dir;
     write_game(dir.path());
     OperatorAndGame console(gold_555_and_day_20 + "Q\x1bxY");
-    GameAtTheMenu game([&] {
-        Bytes users = read_file(dir / "users.dat");
-        put(users, u32_at(users_at::player_hands, 34));
-        write_file(dir / "users.dat", users);
-        Bytes config = read_file(dir / "config.dat");
-        put(config, i16_at(config_at::ftsday, 9));
-        write_file(dir / "config.dat", config);
-    });
+    GameAtTheMenu game([&] { game_changes_gold_and_day(dir.path()); });
     console.at_screen = std::ref(game);
-    const Bytes users_before = read_file(dir / "users.dat");
     Records records;
     const RunReport report = run_embsetup(console, records);
 
@@ -218,6 +220,38 @@ TEST(ConcurrentEdit, ConflictsOfEveryFileAreAskedOnceAndYKeepsTheOperatorsValues
               }));
     EXPECT_EQ(get_u32(read_file(dir / "users.dat"), users_at::player_hands), 555u);
     EXPECT_EQ(get_i16(read_file(dir / "config.dat"), config_at::ftsday), 20);
+}
+
+// On a screen too short for every conflict, those that do not fit are
+// counted in the last row before the question, which always shows.
+TEST(ConcurrentEdit, ConflictsThatDoNotFitOnTheScreenAreCounted) {
+    const struct {
+        int rows;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {5,
+         {conflicts_title, "players 0 player_hands: on disk 34, yours 555",
+          "options ftsday: on disk 9, yours 20", "", keep_question}},
+        {4, {conflicts_title, "and 2 more", "", keep_question}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        GameDir dir;
+        write_game(dir.path());
+        OperatorAndGame console(gold_555_and_day_20 + "QY");
+        GameAtTheMenu game([&] { game_changes_gold_and_day(dir.path()); });
+        // The terminal shrinks right before Q.
+        std::size_t keys_read = 0;
+        console.at_screen = [&](const std::vector<std::string>& screen) {
+            if (keys_read++ == gold_555_and_day_20.size()) console.screen().resize(c.rows);
+            game(screen);
+        };
+        Records records;
+        run_embsetup(console, records);
+
+        ASSERT_EQ(game.questions().size(), 1u);
+        EXPECT_EQ(game.questions()[0], c.shown);
+    }
 }
 
 // N takes the disk's value of the field both changed, and only of it: the
