@@ -16,11 +16,12 @@ MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std:
         throw std::invalid_argument("merge_record: the fields do not tile the record");
 
     MergeResult result{
-        {disk.begin(), disk.end()}, 0, 0, disk.size() < std::min(loaded_length, loaded.size())};
+        {disk.begin(), disk.end()}, 0, {}, disk.size() < std::min(loaded_length, loaded.size())};
     if (result.bytes.size() < loaded.size()) result.bytes.resize(loaded.size());
 
     for (const FieldArray& array : fields) {
-        for (std::size_t at = array.offset; at < array.end(); at += array.width) {
+        for (std::size_t entry = 0; entry < array.count; ++entry) {
+            const std::size_t at = array.offset + entry * array.width;
             const auto mine = session.subspan(at, array.width);
             const auto now = std::span(result.bytes).subspan(at, array.width);
             if (at + array.width > disk.size()) {
@@ -33,7 +34,8 @@ MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std:
             const bool changed_elsewhere = !std::ranges::equal(now, before) && !left_by_us;
             if (changed_elsewhere) ++result.changed_elsewhere;
             if (std::ranges::equal(mine, before)) continue;
-            if (changed_elsewhere && !std::ranges::equal(now, mine)) ++result.overwritten;
+            if (changed_elsewhere && !std::ranges::equal(now, mine))
+                result.overwritten.push_back({&array, entry});
             std::ranges::copy(mine, now.begin());
         }
     }

@@ -9,11 +9,20 @@
 
 #include "data/layout.h"
 
+// One value of a record: the field and the entry of its array.
+struct ValueAt {
+    const FieldArray* field;
+    std::size_t entry;
+
+    bool operator==(const ValueAt&) const = default;
+};
+
 struct MergeResult {
     std::vector<std::byte> bytes;   // the file's new contents
     std::size_t changed_elsewhere;  // fields that another program changed since the load
-    std::size_t overwritten;        // of those, the ones where the session's value replaced its
-    bool cut_short;                 // the file ended before the bytes it held at the load
+    // Of those, the values where the session's replaced its, in the layout's order.
+    std::vector<ValueAt> overwritten;
+    bool cut_short;  // the file ended before the bytes it held at the load
 };
 
 // Merges a record that this session edited with its file as it is now.
@@ -35,7 +44,7 @@ struct MergeResult {
 // changed_elsewhere counts the fields the disk holds whole whose bytes
 // differ from the loaded ones and, where ours is given (what an earlier
 // attempt of this session may have left in the file), from ours too;
-// overwritten counts those that the session changed to something else.
+// overwritten lists those that the session changed to something else.
 //
 // Throws std::invalid_argument when loaded and session differ in size, ours
 // is neither empty nor covers the part of the record that the disk file
@@ -47,12 +56,6 @@ MergeResult merge_record(std::span<const std::byte> loaded, std::span<const std:
 // The note of a save that found its file cut short to disk_size bytes by
 // another program, and wrote the rest from the session's copy.
 std::string cut_short_note(std::size_t disk_size);
-
-// One value of a record: the field and the entry of its array.
-struct ValueAt {
-    const FieldArray* field;
-    std::size_t entry;
-};
 
 // The values of the record that differ between before and after, in the
 // layout's order, bytes past the end of either counting as zero bytes, as a

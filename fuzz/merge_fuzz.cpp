@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     check(covered == record_size);  // the store table gives this file's own fields
-    check(result.overwritten == overwritten);
+    check(result.overwritten.size() == overwritten);
     check(result.cut_short == (disk_size < record_size));
     if (disk_size > record_size)
         check(same(merged.subspan(record_size), std::span(disk).subspan(record_size)));
 
     const MergeResult alone = merge_record(loaded, session, loaded, file.fields, record_size);
-    check(alone.bytes == session && alone.overwritten == 0);
+    check(alone.bytes == session && alone.overwritten.empty());
     return 0;
 }

@@ -27,8 +27,9 @@ std::string merge_note(const MergeResult& merged, std::size_t disk_size) {
     std::string note;
     if (merged.changed_elsewhere > 0) {
         note = "changed by another program while open; merged, keeping your edits";
-        if (merged.overwritten > 0)
-            note += " (" + std::to_string(merged.overwritten) + " of its changes overwritten)";
+        if (!merged.overwritten.empty())
+            note +=
+                " (" + std::to_string(merged.overwritten.size()) + " of its changes overwritten)";
     }
     if (merged.cut_short) {
         if (!note.empty()) note += "; ";
@@ -114,6 +115,12 @@ FileSession::FileSession(const GameFile& file, const LoadResult& read) {
     adopted.baseline_length = read.length;
 }
 
+std::string Conflict::line() const {
+    return value_name(file, value.entry, value.field->name) + ": on disk " +
+           shown_value(file, value.field->name, disk) + ", yours " +
+           shown_value(file, value.field->name, yours);
+}
+
 SessionFile* FileSession::find(const char* name) {
     for (SessionFile& file : files_)
         if (std::strcmp(file.file.name, name) == 0) return &file;
@@ -166,6 +173,32 @@ bool FileSession::save_pending(ChangeRecorder& recorder,
     return all_saved;
 }
 
+std::vector<Conflict> FileSession::conflicts_now() const {
+    std::vector<Conflict> conflicts;
+    for (const SessionFile& file : files_) {
+        if (file.state != SessionFile::State::pending) continue;
+        const FileBytes disk = read_file_bytes(file.name, file.file.record.size());
+        if (!disk.bytes) continue;
+        const MergeResult merged =
+            merge_record(file.baseline, file.file.record, *disk.bytes, file.file.fields,
+                         file.baseline_length, file.attempted);
+        for (const ValueAt& value : merged.overwritten)
+            conflicts.push_back({file.file.name, value, value_or_zeros(*disk.bytes, value),
+                                 value_or_zeros(file.file.record, value)});
+    }
+    return conflicts;
+}
+
+void FileSession::take_disk_values(const std::vector<Conflict>& conflicts) {
+    for (const Conflict& conflict : conflicts) {
+        SessionFile& file = *find(conflict.file.c_str());
+        const ValueAt& value = conflict.value;
+        const std::size_t at = value.field->offset + value.entry * value.field->width;
+        std::copy_n(file.baseline.begin() + static_cast<std::ptrdiff_t>(at), value.field->width,
+                    file.file.record.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
 void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
     MergeResult merged;
     std::vector<std::byte> before;
@@ -192,7 +225,7 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
             file.state = SessionFile::State::absent;
             return;
         }
-        merged = {{file.file.record.begin(), file.file.record.end()}, 0, 0, false};
+        merged = {{file.file.record.begin(), file.file.record.end()}, 0, {}, false};
         before.clear();
         changes = value_changes(file, {}, merged.bytes);
         record(std::nullopt);

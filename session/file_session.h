@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/merge.h"
 #include "data/records.h"
 #include "data/store.h"
 #include "history/change_recorder.h"
@@ -48,6 +49,20 @@ struct SessionFile {
     // then on was typed since, and a save that finds no file creates it only
     // for a record that holds anything but zero bytes.
     bool deleted = false;
+};
+
+// A value that the operator changed and that another program changed too
+// since the load, to something else: the save would keep the operator's.
+struct Conflict {
+    std::string file;  // the game file's lower-case name
+    ValueAt value;
+    std::vector<std::byte> disk;   // the value's bytes on disk
+    std::vector<std::byte> yours;  // the operator's
+
+    bool operator==(const Conflict&) const = default;
+    // "players 0 player_att: on disk 34, yours 30", naming the value as
+    // --list does.
+    std::string line() const;
 };
 
 class FileSession {
@@ -90,6 +105,15 @@ class FileSession {
     // replaced.
     bool save_pending(ChangeRecorder& recorder,
                       const std::function<void(const std::string& holder)>& on_waiting = {});
+    // The conflicts that save_pending would settle for the operator if it
+    // ran now, in the order of saving and of the layouts: each file that it
+    // would save is read as it is now, without the lock, so that asking the
+    // operator about them keeps no other tool waiting. A file that cannot
+    // be read has none; its save tells why.
+    std::vector<Conflict> conflicts_now() const;
+    // Drops the operator's edits of these values, so that the save takes
+    // whatever the disk holds then, as for a value the operator left alone.
+    void take_disk_values(const std::vector<Conflict>& conflicts);
     // One line per file that was saved, failed, or was never read, in the
     // order of saving: "monsters.dat: saved (3 fields changed; history 41)",
     // with what the merge found and a line for each of the first values it

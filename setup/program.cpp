@@ -160,6 +160,54 @@ bool ask_to_try_again(Console& console, const std::vector<std::string>& report) 
     return answer == 'Y' || answer == 'y';
 }
 
+// How many rows of the screen a line takes.
+int rows_of(const std::string& line) {
+    return std::max<int>(1,
+                         static_cast<int>((line.size() + Screen::columns - 1) / Screen::columns));
+}
+
+// Before a save: the values that the operator and another program both
+// changed, as many as fit on the screen, and whether the operator's stand.
+// Only Y or N answers.
+bool ask_to_keep_yours(Console& console, const std::vector<Conflict>& conflicts) {
+    console.clrscr();
+    console.printf("Another program changed fields that you changed too:\n");
+    // Below the title: the lines, a blank row and the question.
+    int rows_left = console.screen().rows() - 3;
+    for (std::size_t i = 0; i < conflicts.size(); ++i) {
+        const std::string line = conflicts[i].line();
+        const bool last = i + 1 == conflicts.size();
+        // The room for "and N more" stays while more are to come.
+        if (rows_of(line) > rows_left - (last ? 0 : 1)) {
+            console.printf("and %lu more\n", conflicts.size() - i);
+            break;
+        }
+        console.printf("%s\n", line.c_str());
+        rows_left -= rows_of(line);
+    }
+    console.printf("\nKeep your values (Y), or take those on disk (N)? ");
+    for (;;) {
+        const Key answer = console.getch();
+        if (answer == 'Y' || answer == 'y') return true;
+        if (answer == 'N' || answer == 'n') return false;
+    }
+}
+
+// Asks about the conflicts that a save would settle for the operator and
+// that were not asked about yet, and drops the operator's values where the
+// answer is to take those on disk. A conflict that comes up only after the
+// question keeps the operator's value, and the save's lines name it.
+void settle_conflicts(Console& console, FileSession& files, std::vector<Conflict>& asked) {
+    std::vector<Conflict> conflicts = files.conflicts_now();
+    std::erase_if(conflicts, [&](const Conflict& conflict) {
+        return std::ranges::find(asked, conflict) != asked.end();
+    });
+    if (conflicts.empty()) return;
+    const bool keep_yours = ask_to_keep_yours(console, conflicts);
+    asked.insert(asked.end(), conflicts.begin(), conflicts.end());
+    if (!keep_yours) files.take_disk_values(conflicts);
+}
+
 }  // namespace
 
 RunReport run_embsetup(Console& console, Records& records,
@@ -197,6 +245,15 @@ RunReport run_embsetup(Console& console, Records& records,
         closed_signal = closed.signal;
     }
 
+    // Nobody can answer a console that is gone: the operator's values stand.
+    std::vector<Conflict> asked;
+    if (!closed_signal) {
+        try {
+            settle_conflicts(console, files, asked);
+        } catch (const ConsoleClosed& closed) {
+            closed_signal = closed.signal;
+        }
+    }
     // Each round is one change of the history.
     auto recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
     bool all_saved = files.save_pending(
@@ -205,6 +262,7 @@ RunReport run_embsetup(Console& console, Records& records,
     if (!closed_signal) {
         try {
             while (!all_saved && ask_to_try_again(console, files.report())) {
+                settle_conflicts(console, files, asked);
                 recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
                 all_saved = files.save_pending(*recorder, say_waiting);
                 recorder->finish();

@@ -54,7 +54,7 @@ struct MergeCase {
     std::vector<Write> session;
     std::vector<Write> disk;
     std::vector<Write> expected;
-    std::size_t overwritten;
+    std::vector<std::size_t> overwritten_at;  // the offsets of the values overwritten
 };
 
 const std::vector<MergeCase>& merge_cases() {
@@ -67,7 +67,7 @@ const std::vector<MergeCase>& merge_cases() {
          {},
          {i16_at(users_at::player_att + 2 * 3, 99), text_at(users_at::player, "Alice"),
           u32_at(users_at::player_exp + 4 * 249, 4000000000)},
-         0},
+         {}},
         {"only another writer: the disk's image",
          "monsters.dat",
          monsters_size,
@@ -76,7 +76,7 @@ const std::vector<MergeCase>& merge_cases() {
           text_at(monsters_at::name + monsters_at::name_width * (15 * 9 + 14), "Dragon")},
          {u32_at(monsters_at::gold + 4 * (15 * 2 + 3), 100000),
           text_at(monsters_at::name + monsters_at::name_width * (15 * 9 + 14), "Dragon")},
-         0},
+         {}},
         {"both, on other fields: neighbours in one array and in other arrays",
          "users.dat",
          users_size,
@@ -90,35 +90,35 @@ const std::vector<MergeCase>& merge_cases() {
           i16_at(users_at::player_att + 2 * 4, -1), i16_at(users_at::player_att + 2 * 2, 12),
           u32_at(users_at::player_bank + 4 * 5, 1000), i16_at(users_at::num_players, 3),
           text_at(users_at::player + users_at::name_width * 2, "Carol")},
-         0},
+         {}},
         {"both, on the same number at an odd offset: the session's, overwritten",
          "clas.dat",
          clas_size,
          {i16_at(clas_at::starthp + 2 * 2, 30)},
          {i16_at(clas_at::starthp + 2 * 2, 40), i16_at(clas_at::startatt, 12)},
          {i16_at(clas_at::starthp + 2 * 2, 30), i16_at(clas_at::startatt, 12)},
-         1},
+         {clas_at::starthp + 2 * 2}},
         {"both made the same change: not overwritten",
          "weapons.dat",
          weapons_size,
          {u32_at(armour_at::price + 4 * 19, 65536)},
          {u32_at(armour_at::price + 4 * 19, 65536)},
          {u32_at(armour_at::price + 4 * 19, 65536)},
-         0},
+         {}},
         {"different bytes of one number are one field: all the session's",
          "monsters.dat",
          monsters_size,
          {{monsters_at::exp + 4 * (15 * 2 + 3), {0x11}}},
          {{monsters_at::exp + 4 * (15 * 2 + 3) + 3, {0x22}}},
          {{monsters_at::exp + 4 * (15 * 2 + 3), {0x11}}},
-         1},
+         {monsters_at::exp + 4 * (15 * 2 + 3)}},
         {"a renamed player keeps the session's bytes behind the zero, not the other's name",
          "users.dat",
          users_size,
          {text_at(users_at::player + users_at::name_width * 1, "Bob")},
          {text_at(users_at::player + users_at::name_width * 1, "Bob Smithers")},
          {text_at(users_at::player + users_at::name_width * 1, "Bob")},
-         1},
+         {users_at::player + users_at::name_width * 1}},
         {"a change behind the zero of a name the session left alone is the disk's",
          "armour.dat",
          armour_size,
@@ -126,7 +126,7 @@ const std::vector<MergeCase>& merge_cases() {
          {{armour_at::name + armour_at::name_width * 3 + 25, {'X'}}},
          {text_at(armour_at::name + armour_at::name_width * 2, "Mace"),
           {armour_at::name + armour_at::name_width * 3 + 25, {'X'}}},
-         0},
+         {}},
         {"the SysOp's name against another's BBS name, reserved bytes and PCBOARD.SYS",
          "config.dat",
          config_size,
@@ -135,7 +135,7 @@ const std::vector<MergeCase>& merge_cases() {
           i16_at(config_at::pcboard, 1)},
          {text_at(config_at::sysname, "Bob"), text_at(config_at::bbsname, "Other BBS"),
           u32_at(config_at::reserved, 0xDEADBEEF), i16_at(config_at::pcboard, 1)},
-         0},
+         {}},
         {"each field changed on both sides counts once",
          "converse.dat",
          converse_size,
@@ -145,7 +145,7 @@ const std::vector<MergeCase>& merge_cases() {
           i16_at(converse_at::pl + 2 * 18, 7), i16_at(converse_at::pl, 249)},
          {text_at(converse_at::text, "Hello"), i16_at(converse_at::pl + 2 * 19, 5),
           i16_at(converse_at::pl + 2 * 18, 7), i16_at(converse_at::pl, 249)},
-         2},
+         {converse_at::text, converse_at::pl + 2 * 19}},
     };
     return cases;
 }
@@ -157,7 +157,10 @@ TEST(MergeRecord, TakesTheSessionsChangedFieldsAndTheDisksOthers) {
         const MergeResult result =
             merge(loaded, with(loaded, c.session), with(loaded, c.disk), c.file);
         EXPECT_EQ(bytes_of(result), with(loaded, c.expected));
-        EXPECT_EQ(result.overwritten, c.overwritten);
+        std::vector<std::size_t> overwritten_at;
+        for (const ValueAt& value : result.overwritten)
+            overwritten_at.push_back(value.field->offset + value.entry * value.field->width);
+        EXPECT_EQ(overwritten_at, c.overwritten_at);
     }
 }
 
@@ -178,7 +181,7 @@ TEST(MergeRecord, ALongerFileKeepsItsBytesPastTheRecord) {
                       i16_at(clas_at::mpup + 2 * 4, -1)});
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(bytes_of(result), expected);
-    EXPECT_EQ(result.overwritten, 0u);
+    EXPECT_TRUE(result.overwritten.empty());
 }
 
 // A file that was short at start-up and still is: the record held zero
@@ -195,7 +198,7 @@ TEST(MergeRecord, AShortFileAsLoadedGivesTheSessionsWholeImage) {
     const MergeResult result = merge(loaded, session, file, "users.dat", file.size());
 
     EXPECT_EQ(bytes_of(result), session);
-    EXPECT_EQ(result.overwritten, 0u);
+    EXPECT_TRUE(result.overwritten.empty());
     EXPECT_FALSE(result.cut_short);
 }
 
@@ -221,7 +224,7 @@ TEST(MergeRecord, AFileCutShortKeepsTheSessionsBytesWhereItsOwnAreMissing) {
         if (disk_size > 0)
             put(expected, text_at(armour_at::name + armour_at::name_width * 4, "Club"));
         EXPECT_EQ(bytes_of(result), expected);
-        EXPECT_EQ(result.overwritten, 0u);
+        EXPECT_TRUE(result.overwritten.empty());
         EXPECT_EQ(result.changed_elsewhere, disk_size > 0 ? 1u : 0u);
         EXPECT_TRUE(result.cut_short);
     }
@@ -241,7 +244,7 @@ TEST(MergeRecord, WhatAnEarlierAttemptLeftIsNotAnotherProgramsChange) {
 
     EXPECT_EQ(bytes_of(result), disk);
     EXPECT_EQ(result.changed_elsewhere, 1u);  // price of armour 1, not armour 0's
-    EXPECT_EQ(result.overwritten, 0u);
+    EXPECT_TRUE(result.overwritten.empty());
 }
 
 // Images of different sizes, or fields that leave a byte out or cover one

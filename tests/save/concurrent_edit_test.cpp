@@ -51,7 +51,7 @@ void set_gold_of_player_0(const TmuxSession& tmux) {
     ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump();
 }
 
-TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
+TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWinWhenKept) {
     GameDir dir;
     write_game(dir.path());
     TmuxSession tmux(embsetup_command(false), {dir.path()});
@@ -63,7 +63,20 @@ TEST(ConcurrentEdit, ChangesMadeMeanwhileAreMergedAndTheSessionsEditsWin) {
     put(written, u32_at(users_at::player_hands, 5));
     write_file(dir / "users.dat", written);
 
+    // Both changed player 0's gold: the save asks first, and Y keeps 777.
     tmux.send_text("Q");
+    ASSERT_TRUE(tmux.wait_for_text("Keep your values")) << tmux.dump();
+    // The rest of the screen is blank.
+    std::vector<std::string> question = {
+        "Another program changed fields that you changed too:",
+        "players 0 player_hands: on disk 5, yours 777",
+        "",
+        "Keep your values (Y), or take those on disk (N)?",
+    };
+    const std::vector<std::string> screen = tmux.rows();
+    question.resize(std::max(screen.size(), question.size()));
+    EXPECT_EQ(screen, question) << tmux.dump();
+    tmux.send_text("y");
     ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
     EXPECT_EQ(tmux.exit_status(), 0);
     EXPECT_EQ(tmux.error_output(),
@@ -153,6 +166,210 @@ void game_sets_gold_of_player_1(const fs::path& users, std::uint32_t gold) {
     Bytes bytes = read_file(users);
     put(bytes, u32_at(users_at::player_hands + 4, gold));
     write_file(users, bytes);
+}
+
+// The title of the question before a save that would keep the operator's
+// values over another program's, and the question's row.
+const std::string conflicts_title = "Another program changed fields that you changed too:";
+const std::string keep_question = "Keep your values (Y), or take those on disk (N)?";
+
+// The game's writes once the menu is up, and each question screen seen.
+class GameAtTheMenu {
+  public:
+    explicit GameAtTheMenu(std::function<void()> write) : write_(std::move(write)) {}
+
+    void operator()(const std::vector<std::string>& screen) {
+        if (!std::exchange(written_, true)) write_();
+        if (screen.at(0) == conflicts_title) questions_.push_back(screen);
+    }
+    const std::vector<std::vector<std::string>>& questions() const { return questions_; }
+
+  private:
+    std::function<void()> write_;
+    bool written_ = false;
+    std::vector<std::vector<std::string>> questions_;
+};
+
+// Keys that set player 0's gold in hand to 555 and the first day of the
+// general options to 20, back at the menu.
+const std::string gold_555_and_day_20 = "PQ555\r-G420\rR";
+
+// The game changes the values that gold_555_and_day_20 sets, to others.
+void game_changes_gold_and_day(const fs::path& dir) {
+    Bytes users = read_file(dir / "users.dat");
+    put(users, u32_at(users_at::player_hands, 34));
+    write_file(dir / "users.dat", users);
+    Bytes config = read_file(dir / "config.dat");
+    put(config, i16_at(config_at::ftsday, 9));
+    write_file(dir / "config.dat", config);
+}
+
+// The game gives player 0 other gold and changes the first day too: the
+// question names both files' values on one screen, a key other than Y or N
+// (Escape, x) asks again, and Y keeps the operator's values in each file.
+TEST(ConcurrentEdit, ConflictsOfEveryFileAreAskedOnceAndYKeepsTheOperatorsValues) {
+    GameDir dir;
+    write_game(dir.path());
+    OperatorAndGame console(gold_555_and_day_20 + "Q\x1bxY");
+    GameAtTheMenu game([&] { game_changes_gold_and_day(dir.path()); });
+    console.at_screen = std::ref(game);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
+
+    const std::vector<std::string> question = {
+        conflicts_title,
+        "players 0 player_hands: on disk 34, yours 555",
+        "options ftsday: on disk 9, yours 20",
+        "",
+        keep_question,
+    };
+    ASSERT_EQ(game.questions().size(), 3u) << "asked at Q, again after Escape and after x";
+    for (const auto& screen : game.questions())
+        EXPECT_EQ(std::vector(screen.begin(), screen.begin() + 5), question);
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_EQ(report.messages,
+              (std::vector<std::string>{
+                  "users.dat: saved (1 field changed; history 1); changed by another program "
+                  "while open; merged, keeping your edits (1 of its changes overwritten)",
+                  "players 0 player_hands: kept yours 555 over 34",
+                  "config.dat: saved (1 field changed; history 1); changed by another program "
+                  "while open; merged, keeping your edits (1 of its changes overwritten)",
+                  "options ftsday: kept yours 20 over 9",
+              }));
+    EXPECT_EQ(get_u32(read_file(dir / "users.dat"), users_at::player_hands), 555u);
+    EXPECT_EQ(get_i16(read_file(dir / "config.dat"), config_at::ftsday), 20);
+}
+
+// On a screen too short for every conflict, those that do not fit are
+// counted in the last row before the question, which always shows.
+TEST(ConcurrentEdit, ConflictsThatDoNotFitOnTheScreenAreCounted) {
+    const struct {
+        int rows;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {5,
+         {conflicts_title, "players 0 player_hands: on disk 34, yours 555",
+          "options ftsday: on disk 9, yours 20", "", keep_question}},
+        {4, {conflicts_title, "and 2 more", "", keep_question}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        GameDir dir;
+        write_game(dir.path());
+        OperatorAndGame console(gold_555_and_day_20 + "QY");
+        GameAtTheMenu game([&] { game_changes_gold_and_day(dir.path()); });
+        // The terminal shrinks right before Q.
+        std::size_t keys_read = 0;
+        console.at_screen = [&](const std::vector<std::string>& screen) {
+            if (keys_read++ == gold_555_and_day_20.size()) console.screen().resize(c.rows);
+            game(screen);
+        };
+        Records records;
+        run_embsetup(console, records);
+
+        ASSERT_EQ(game.questions().size(), 1u);
+        EXPECT_EQ(game.questions()[0], c.shown);
+    }
+}
+
+// N takes the disk's value of the field both changed, and only of it: the
+// operator's change of another file still is saved, and users.dat, where
+// nothing of the operator's is left, is not written.
+TEST(ConcurrentEdit, NTakesTheDisksValuesOfTheConflictsAndSavesTheRest) {
+    GameDir dir;
+    write_game(dir.path());
+    OperatorAndGame console(gold_555_and_day_20 + "Qn");
+    Bytes users;
+    GameAtTheMenu game([&] {
+        users = read_file(dir / "users.dat");
+        put(users, u32_at(users_at::player_hands, 34));
+        put(users, u32_at(users_at::player_hands + 4, 777));
+        write_file(dir / "users.dat", users);
+    });
+    console.at_screen = std::ref(game);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
+
+    ASSERT_EQ(game.questions().size(), 1u);
+    EXPECT_EQ(
+        std::vector(game.questions()[0].begin(), game.questions()[0].begin() + 4),
+        (std::vector<std::string>{conflicts_title, "players 0 player_hands: on disk 34, yours 555",
+                                  "", keep_question}));
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_EQ(report.messages,
+              std::vector<std::string>{"config.dat: saved (1 field changed; history 1)"});
+    EXPECT_EQ(read_file(dir / "users.dat"), users);
+    EXPECT_EQ(get_i16(read_file(dir / "config.dat"), config_at::ftsday), 20);
+}
+
+// The game changed other fields only, or the same one to the operator's
+// value: there is nothing to ask (the script has no key for a question).
+TEST(ConcurrentEdit, NoQuestionWithoutAConflict) {
+    GameDir dir;
+    write_game(dir.path());
+    OperatorAndGame console(gold_555_and_quit);
+    Bytes users;
+    GameAtTheMenu game([&] {
+        users = read_file(dir / "users.dat");
+        put(users, u32_at(users_at::player_hands, 555));
+        put(users, u32_at(users_at::player_hands + 4, 777));
+        write_file(dir / "users.dat", users);
+    });
+    console.at_screen = std::ref(game);
+    Records records;
+    const RunReport report = run_embsetup(console, records);
+
+    EXPECT_TRUE(game.questions().empty());
+    EXPECT_EQ(report.exit_status, 0);
+    EXPECT_EQ(report.messages, std::vector<std::string>{});
+    EXPECT_EQ(read_file(dir / "users.dat"), users);
+}
+
+// A console that closes (end of input, a signal) before Q or at the question
+// leaves nobody to answer: the operator's value is kept, and named.
+TEST(ConcurrentEdit, AClosedConsoleKeepsTheOperatorsValuesWithoutAnAnswer) {
+    const struct {
+        const char* label;
+        std::string keys;
+        int signal;  // 0: the end of input
+        std::size_t questions;
+        std::string closed;
+    } cases[] = {
+        {"end of input at the menu", "PQ555\r-", 0, 0, "terminal closed, all files saved"},
+        {"SIGTERM at the menu", "PQ555\r-", SIGTERM, 0, "terminated: all files saved"},
+        {"end of input at the question", gold_555_and_quit, 0, 1,
+         "terminal closed, all files saved"},
+        {"SIGHUP at the question", gold_555_and_quit, SIGHUP, 1, "hangup: all files saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        write_game(dir.path());
+        OperatorAndGame console(c.keys);
+        if (c.signal == 0)
+            console.push_end_of_input();
+        else
+            console.push_signal(c.signal);
+        Bytes users;
+        GameAtTheMenu game([&] {
+            users = read_file(dir / "users.dat");
+            put(users, u32_at(users_at::player_hands, 34));
+            write_file(dir / "users.dat", users);
+        });
+        console.at_screen = std::ref(game);
+        Records records;
+        const RunReport report = run_embsetup(console, records);
+
+        EXPECT_EQ(game.questions().size(), c.questions);
+        EXPECT_EQ(report.exit_status, 0);
+        EXPECT_EQ(report.messages,
+                  (std::vector<std::string>{
+                      "users.dat: saved (1 field changed; history 1); changed by another program "
+                      "while open; merged, keeping your edits (1 of its changes overwritten)",
+                      "players 0 player_hands: kept yours 555 over 34", c.closed}));
+        put(users, u32_at(users_at::player_hands, 555));
+        EXPECT_EQ(read_file(dir / "users.dat"), users);
+    }
 }
 
 // A file size limit stands in for a full disk, until lifted.
