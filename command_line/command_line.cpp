@@ -28,6 +28,7 @@ void print_help(const ProgramInfo& program) {
                     program.name);
         std::printf("  or:  %s [-C DIR] --undo N [--dry-run] [--force]\n", program.name);
         std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n", program.name);
+        std::printf("  or:  %s [-C DIR] --init [--sample]\n", program.name);
     }
     std::fputs(program.purpose, stdout);
     std::fputs(program.works_on, stdout);
@@ -56,6 +57,9 @@ void print_help(const ProgramInfo& program) {
             "  --force              with --undo: also where a value changed again since\n"
             "  --restore N          put the files back as they were before record N\n"
             "  --table TABLE        with --restore: only the file of TABLE\n"
+            "  --init               make a new game: the seven files of an empty world,\n"
+            "                       where none of them is\n"
+            "  --sample             with --init: a small sample world, no players\n"
             "  --dry-run            with --import, --undo or --restore: print the\n"
             "                       changes, write nothing\n");
     }
@@ -187,6 +191,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     std::optional<long long> record;
     std::optional<ListTable> table_option;
     bool prune = false, force = false;
+    bool init = false, sample = false;
     bool dry_run = false;
     std::vector<const char*> files;
     std::vector<const char*> directories;
@@ -223,6 +228,10 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             error = take_record("--restore", given, false, restore, record);
         } else if (program.lists && (given = option_value("--table", argc, argv, i)).matched) {
             error = take_choice("--table", "table", list_tables, given, table_option);
+        } else if (program.lists && std::strcmp(argument, "--init") == 0) {
+            init = true;
+        } else if (program.lists && std::strcmp(argument, "--sample") == 0) {
+            sample = true;
         } else if (program.lists && std::strcmp(argument, "--prune") == 0) {
             prune = true;
         } else if (program.lists && std::strcmp(argument, "--force") == 0) {
@@ -247,11 +256,10 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         return ending_with(close_standard_output(program.name, 0));
     }
     // One thing to do at a time.
-    const std::pair<bool, const char*> actions[] = {{list.has_value(), "--list"},
-                                                    {import.has_value(), "--import"},
-                                                    {history, "--history"},
-                                                    {undo, "--undo"},
-                                                    {restore, "--restore"}};
+    const std::pair<bool, const char*> actions[] = {
+        {list.has_value(), "--list"}, {import.has_value(), "--import"},
+        {history, "--history"},       {undo, "--undo"},
+        {restore, "--restore"},       {init, "--init"}};
     const char* first_action = nullptr;
     for (const auto& [given_action, name] : actions) {
         if (!given_action) continue;
@@ -265,6 +273,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     if (dry_run && !import && !undo && !restore)
         return usage_error(program, "option '--dry-run' needs '--import', '--undo' or '--restore'");
     if (prune && !history) return usage_error(program, "option '--prune' needs '--history'");
+    if (sample && !init) return usage_error(program, "option '--sample' needs '--init'");
     if (history && record && format)
         return usage_error(program,
                            "option '--format' lists the records; it takes no record number");
@@ -293,6 +302,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     if (undo) result.undo = UndoRequest{*record, dry_run, force};
     if (restore)
         result.restore = RestoreRequest{*record, table_option.value_or(ListTable::world), dry_run};
+    if (init) result.init = InitRequest{sample};
     return result;
 }
 

@@ -80,6 +80,11 @@ struct RestoreRequest {
 };
 
 // What a program says about itself in its --help text.
+// embsetup --init [--sample]: a new game, of empty records or the sample world.
+struct InitRequest {
+    bool sample;
+};
+
 struct ProgramInfo {
     const char* name;      // "embsetup"
     const char* purpose;   // what it does, in two lines
@@ -102,6 +107,8 @@ struct CommandLine {
     // The program puts the files back as they were before a record and ends
     // (embsetup --restore).
     std::optional<RestoreRequest> restore;
+    // The program makes a new game and ends (embsetup --init).
+    std::optional<InitRequest> init;
 };
 
 // Looks at the arguments before the program does anything else. No arguments:

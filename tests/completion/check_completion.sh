@@ -37,7 +37,7 @@ cases=(
   "embsetup --import w|weapons world"
   "embsetup --format |json tsv"
   "embsetup --format=j|json"
-  "embsetup --list bar --|$(sorted --directory= --dry-run --format= --force --help --history --import --list --prune --restore --table --undo --version)"
+  "embsetup --list bar --|$(sorted --directory= --dry-run --format= --force --help --history --import --init --list --prune --restore --sample --table --undo --version)"
   "embsetup --h|--help --history"
   "embsetup --history --p|--prune"
   "embsetup --undo 12 --f|--force --format="
