@@ -22,8 +22,11 @@ void print_help(const ProgramInfo& program) {
     std::printf("Usage: %s [-C DIR] [--help | --version]\n", program.name);
     if (program.lists) {
         std::printf("  or:  %s [-C DIR] --list TABLE [--format=FORMAT]\n", program.name);
-        std::printf("  or:  %s [-C DIR] --import TABLE [--format=FORMAT] [--dry-run] [FILE]\n",
-                    program.name);
+        // The import's options go on on a second line, under the first's.
+        std::printf(
+            "  or:  %s [-C DIR] --import TABLE [--format=FORMAT] [--dry-run]\n"
+            "%*s[--allow-delete] [FILE]\n",
+            program.name, static_cast<int>(std::strlen(program.name)) + 8, "");
         std::printf("  or:  %s [-C DIR] --history [N] [--format=FORMAT] | --history --prune\n",
                     program.name);
         std::printf("  or:  %s [-C DIR] --undo N [--dry-run] [--force]\n", program.name);
@@ -46,6 +49,8 @@ void print_help(const ProgramInfo& program) {
             "                       absent or -) and write each value that differs from\n"
             "                       what --list prints; nothing is written when any\n"
             "                       row is wrong\n"
+            "  --allow-delete       with --import: a row may empty a player's name,\n"
+            "                       which deletes the player; refused without it\n"
             "  --format=FORMAT      tsv, tab-separated values with a header row (the\n"
             "                       default), or json, an array of objects; the world\n"
             "                       is JSON only\n"
@@ -193,6 +198,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     bool prune = false, force = false;
     bool init = false, sample = false;
     bool dry_run = false;
+    bool allow_delete = false;
     std::vector<const char*> files;
     std::vector<const char*> directories;
     for (int i = 1; i < argc; ++i) {
@@ -238,6 +244,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             force = true;
         } else if (program.lists && std::strcmp(argument, "--dry-run") == 0) {
             dry_run = true;
+        } else if (program.lists && std::strcmp(argument, "--allow-delete") == 0) {
+            allow_delete = true;
         } else if (program.lists && (argument[0] != '-' || std::strcmp(argument, "-") == 0)) {
             files.push_back(argument);
         } else {
@@ -272,6 +280,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         return usage_error(program, "option '--format' needs '--list', '--import' or '--history'");
     if (dry_run && !import && !undo && !restore)
         return usage_error(program, "option '--dry-run' needs '--import', '--undo' or '--restore'");
+    if (allow_delete && !import)
+        return usage_error(program, "option '--allow-delete' needs '--import'");
     if (prune && !history) return usage_error(program, "option '--prune' needs '--history'");
     if (sample && !init) return usage_error(program, "option '--sample' needs '--init'");
     if (history && record && format)
@@ -297,7 +307,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     if (list) result.list = ListRequest{*list, format.value_or(ListFormat::tsv)};
     if (import)
         result.import = ImportRequest{*import, format.value_or(ListFormat::tsv), dry_run,
-                                      files.empty() ? "-" : files.front()};
+                                      files.empty() ? "-" : files.front(), allow_delete};
     if (history) result.history = HistoryRequest{record, format.value_or(ListFormat::tsv), prune};
     if (undo) result.undo = UndoRequest{*record, dry_run, force};
     if (restore)

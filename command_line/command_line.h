@@ -50,12 +50,13 @@ struct ListRequest {
     ListFormat format = ListFormat::tsv;
 };
 
-// embsetup --import TABLE [--format=FORMAT] [--dry-run] [FILE]
+// embsetup --import TABLE [--format=FORMAT] [--dry-run] [--allow-delete] [FILE]
 struct ImportRequest {
     ListTable table;
     ListFormat format = ListFormat::tsv;
     bool dry_run = false;
-    std::string file = "-";  // "-": standard input
+    std::string file = "-";     // "-": standard input
+    bool allow_delete = false;  // a row may empty a player's name, which deletes the player
 };
 
 // embsetup --history [N] [--format=FORMAT] [--prune]

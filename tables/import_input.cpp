@@ -9,6 +9,10 @@
 
 namespace {
 
+bool all_digits(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool is_key_column(const std::vector<KeyColumn>& keys, std::string_view name) {
     return std::ranges::any_of(keys, [&](const KeyColumn& key) { return name == key.name; });
 }
@@ -26,7 +30,7 @@ std::optional<std::size_t> key_number(const KeyColumn& key, const Json& value, b
                                       std::string& reason) {
     const GivenNumber number = given_number(value, tsv);
     if (!number.is_number) {
-        reason = tsv ? "not a number" : "not an integer";
+        reason = no_number_reason(value, tsv);
         return std::nullopt;
     }
     const long long last = static_cast<long long>(key.first + key.count - 1);
@@ -92,6 +96,19 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
         problem(1, "no header line");
         return;
     }
+    const std::vector<std::string_view> header = split(lines[0], '\t');
+    // Empty lines at the end, as an editor or a spreadsheet may leave them,
+    // are no rows; in a table of one column an empty line is a row, its one
+    // cell empty.
+    while (header.size() > 1 && lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    // A last column with no name and every cell under it empty, as a tab at
+    // the end of every line makes it, is passed over.
+    const bool blank_last_column =
+        header.size() > 1 && header.back().empty() &&
+        std::all_of(lines.begin() + 1, lines.end(), [&](std::string_view line) {
+            const std::vector<std::string_view> cells = split(line, '\t');
+            return cells.size() == header.size() && cells.back().empty();
+        });
 
     // The header: each column a key or a field, once. A column that is
     // neither, or given again, is reported and its cells are passed over,
@@ -106,10 +123,14 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
         return;
     }
     std::set<std::string_view> names;
-    for (const std::string_view name : split(lines[0], '\t')) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const std::string_view name = header[i];
         const FieldArray* field = find_field(table.file.fields, name);
         const std::string shown = printable(name);
-        if (!field && !is_key_column(keys, name)) {
+        if (name.empty()) {
+            if (!(blank_last_column && i + 1 == header.size()))
+                problem(1, "column " + std::to_string(i + 1) + ": no name");
+        } else if (!field && !is_key_column(keys, name)) {
             problem(1, shown + ": unknown column");
         } else if (!names.insert(name).second) {
             problem(1, shown + ": column given twice");
@@ -138,7 +159,7 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
                               std::to_string(columns.size()));
             continue;
         }
-        InputRow row{request.file + ":" + std::to_string(line), line, 0, {}};
+        InputRow row{request.file + ":" + std::to_string(line), "", line, 0, {}};
         std::vector<std::size_t> numbers;
         bool keyed = true;
         for (const KeyColumn& key : keys) {
@@ -155,7 +176,8 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
         }
         if (!keyed) continue;
         row.entry = entry_of(table, numbers);
-        if (const auto repeated = seen.repeated(row.entry, row.where, key_text(keys, numbers))) {
+        row.key = key_text(keys, numbers);
+        if (const auto repeated = seen.repeated(row.entry, row.where, row.key)) {
             problem(line, *repeated);
             continue;
         }
@@ -260,12 +282,13 @@ void take_json_rows(TableInput& given, const Json& rows, const std::string& pref
             keyed = false;
         }
         if (!keyed) continue;
-        if (!keys.empty()) where += " (" + key_text(keys, numbers) + ")";
-        InputRow row{prefix + where, order, entry_of(table, numbers), {}};
+        const std::string key = key_text(keys, numbers);
+        if (!keys.empty()) where += " (" + key + ")";
+        InputRow row{prefix + where, key, order, entry_of(table, numbers), {}};
         if (const auto twice = repeated.find(at_object); twice != repeated.end())
             for (const std::string& name : twice->second)
                 problem(order, where + ": " + printable(name) + ": given twice");
-        if (const auto again = seen.repeated(row.entry, row.where, key_text(keys, numbers))) {
+        if (const auto again = seen.repeated(row.entry, row.where, key)) {
             problem(order, where + ": " + *again);
             continue;
         }
@@ -351,8 +374,7 @@ GivenNumber given_number(const Json& value, bool tsv) {
     std::string_view digits = value.get_ref<const std::string&>();
     const bool negative = digits.starts_with('-');
     if (negative) digits.remove_prefix(1);
-    if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
-        return number;
+    if (digits.empty() || !all_digits(digits)) return number;
     number.is_number = true;
     // Past ten digits (leading zeros aside) no field holds the number.
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
@@ -363,6 +385,16 @@ GivenNumber given_number(const Json& value, bool tsv) {
     for (const char c : digits) number.value = number.value * 10 + (c - '0');
     if (negative) number.value = -number.value;
     return number;
+}
+
+const char* no_number_reason(const Json& value, bool tsv) {
+    if (!tsv) return "not an integer";
+    std::string_view text = value.get_ref<const std::string&>();
+    if (text.starts_with('-')) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const bool fraction = point != std::string_view::npos && text.size() > 1 &&
+                          all_digits(text.substr(0, point)) && all_digits(text.substr(point + 1));
+    return fraction ? "not an integer" : "not a number";
 }
 
 ParsedInput parse_import(const ImportRequest& request, std::string_view input, Records& records) {

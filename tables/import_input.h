@@ -24,6 +24,7 @@ struct InputCell {
 
 struct InputRow {
     std::string where;  // for a message: "FILE:LINE" or "FILE: row N (slot 3)"
+    std::string key;    // the row's numbers: "slot 3", "level 3 monster 2"; empty for the options
     std::size_t order;  // the row's place in the input, for the order of messages
     std::size_t entry;
     std::vector<InputCell> cells;
@@ -61,3 +62,9 @@ struct GivenNumber {
     long long value = 0;
 };
 GivenNumber given_number(const Json& value, bool tsv);
+
+// Why a cell that gives no number is refused: "not an integer" for a JSON
+// value other than an integer and for a tab-separated decimal fraction such
+// as 8.0, which a spreadsheet may write for 8; "not a number" for any other
+// tab-separated cell.
+const char* no_number_reason(const Json& value, bool tsv);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "data/field_value.h"
@@ -12,13 +13,40 @@
 #include "tables/import_input.h"
 #include "tables/json_rows.h"
 #include "tables/value_lines.h"
+#include "text/printable.h"
 
 namespace {
 
-// Whether a cell is what --list prints for its field now: no change then.
+// The text inside a cell that a CSV writer quoted: the outer double quotes
+// taken off and each doubled one made single; nothing when the cell is not
+// quoted so, or holds a quote that is not doubled.
+std::optional<std::string> csv_unquoted(std::string_view cell) {
+    if (cell.size() < 2 || !cell.starts_with('"') || !cell.ends_with('"')) return std::nullopt;
+    cell = cell.substr(1, cell.size() - 2);
+    std::string text;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] == '"' && (i + 1 == cell.size() || cell[++i] != '"')) return std::nullopt;
+        text += cell[i];
+    }
+    return text;
+}
+
+// Whether a cell is what --list prints for its field now: no change then. A
+// tab-separated text that a CSV writer quoted is what it was quoted from.
 bool as_listed(const Json& given, const Json& listed, bool tsv) {
-    if (tsv) return given.get_ref<const std::string&>() == tsv_cell(listed);
-    return given == listed;
+    if (!tsv) return given == listed;
+    const std::string& cell = given.get_ref<const std::string&>();
+    const std::string now = tsv_cell(listed);
+    return cell == now || (listed.is_string() && csv_unquoted(cell) == now);
+}
+
+// Whether new bytes empty the name of a player who has one: the player
+// editor's delete.
+bool deletes_player(const Table& table, const FieldArray& field, std::span<const std::byte> now,
+                    std::span<const std::byte> bytes) {
+    return std::string_view(table.name) == name_of(list_tables, ListTable::players) &&
+           std::string_view(field.name) == "player" && now[0] != std::byte{0} &&
+           bytes[0] == std::byte{0};
 }
 
 // Puts a given number into a value's bytes, as the field's kind stores it;
@@ -26,7 +54,7 @@ bool as_listed(const Json& given, const Json& listed, bool tsv) {
 std::optional<std::string> put_number(const FieldArray& field, const Json& given, bool tsv,
                                       std::span<std::byte> bytes) {
     const GivenNumber number = given_number(given, tsv);
-    if (!number.is_number) return tsv ? "not a number" : "not an integer";
+    if (!number.is_number) return no_number_reason(given, tsv);
     if (number.too_large || number.value < field.lowest() || number.value > field.highest())
         return (number.too_large ? tsv_cell(given) : std::to_string(number.value)) +
                " is out of range (" + std::to_string(field.lowest()) + " to " +
@@ -55,7 +83,7 @@ std::optional<std::string> put_text(const FieldArray& field, const Json& given,
 
 // Every cell that differs from the listing, checked: the changes, or the
 // problems.
-void check_cells(const ParsedInput& parsed, std::vector<FieldChange>& changes,
+void check_cells(const ParsedInput& parsed, bool allow_delete, std::vector<FieldChange>& changes,
                  std::vector<InputProblem>& problems) {
     // A field of one value given on several rows: the bytes the first
     // stores, and where it is, so that 5 and 05 are the same value.
@@ -92,6 +120,15 @@ void check_cells(const ParsedInput& parsed, std::vector<FieldChange>& changes,
                     }
                 }
                 if (std::ranges::equal(bytes, now)) continue;
+                if (!allow_delete && deletes_player(table, field, now, bytes)) {
+                    // The JSON row's place names its slot already.
+                    problems.push_back(
+                        {row.order, (parsed.tsv ? row.where + ": " + row.key : row.where) +
+                                        ": would delete the player \"" +
+                                        printable(listed.get_ref<const std::string&>()) +
+                                        "\" (an empty name); --allow-delete allows it"});
+                    continue;
+                }
                 std::string line = change_line(table.file.name, row.entry, field.name, now, bytes);
                 changes.push_back(
                     {table.file.name, row.entry, &field, std::move(bytes), std::move(line)});
@@ -105,7 +142,7 @@ void check_cells(const ParsedInput& parsed, std::vector<FieldChange>& changes,
 ImportPlan plan_import(const ImportRequest& request, std::string_view input, Records& records) {
     ParsedInput parsed = parse_import(request, input, records);
     ImportPlan plan;
-    check_cells(parsed, plan.changes, parsed.problems);
+    check_cells(parsed, request.allow_delete, plan.changes, parsed.problems);
     std::ranges::stable_sort(parsed.problems, {}, &InputProblem::order);
     for (const TableInput& given : parsed.tables) plan.files.push_back(given.table.file.name);
     for (InputProblem& problem : parsed.problems)

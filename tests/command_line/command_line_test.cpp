@@ -130,6 +130,10 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          2,
          "",
          "embsetup: option '--dry-run' needs '--import', '--undo' or '--restore'\n" + hint},
+        {{"--list", "players", "--allow-delete"},
+         2,
+         "",
+         "embsetup: option '--allow-delete' needs '--import'\n" + hint},
         {{"--import", "bar", "a.tsv", "b.tsv"},
          2,
          "",
@@ -180,6 +184,7 @@ void check_help_text(const std::string& program) {
         EXPECT_NE(result.out.find("  --format=FORMAT "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --import TABLE "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --dry-run "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --allow-delete "), std::string::npos) << result.out;
     }
     std::size_t start = 0;
     while (start < result.out.size()) {

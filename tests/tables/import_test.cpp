@@ -130,9 +130,10 @@ const TextFields text_fields[] = {
 
 // A world kept as one document comes back over a world that changed since,
 // every value as the document lists it: a text with the control bytes that
-// the code page shows as glyphs too. Its texts are random bytes that end in
-// a zero byte within their room and hold no tab or line break, which a
-// listing shows as blanks.
+// the code page shows as glyphs too, and, with --allow-delete, the names
+// that it has empty. Its texts are random bytes that end in a zero byte
+// within their room and hold no tab or line break, which a listing shows as
+// blanks.
 TEST(ImportRoundTrip, AWorldDocumentRestoresEveryValue) {
     GameDir dir;
     write_random_game(dir.path(), 5, 0);
@@ -150,7 +151,9 @@ TEST(ImportRoundTrip, AWorldDocumentRestoresEveryValue) {
     const ProcessResult kept = embsetup(dir.path(), {"--list", "world"});
     ASSERT_EQ(kept.exit_status, 0) << kept.err;
     write_random_game(dir.path(), 6, 0);
-    const ProcessResult restored = embsetup(dir.path(), {"--import", "world"}, kept.out);
+    // Players that the kept world lacks are deleted: --allow-delete says so.
+    const ProcessResult restored =
+        embsetup(dir.path(), {"--import", "world", "--allow-delete"}, kept.out);
     EXPECT_EQ(restored.exit_status, 0) << restored.err;
     const ProcessResult now = embsetup(dir.path(), {"--list", "world"});
     EXPECT_EQ(now.out, kept.out);
@@ -190,7 +193,8 @@ TEST(Import, OneFieldOfOneSlotChangesOnlyItsBytes) {
 // A text in and out through the code page: é is byte 0x82, ░ 0xB0 and ☺
 // 0x01, the bytes behind the new zero byte are kept, and --list shows the
 // glyphs.
-// An emptied name is the editor's delete: its first byte only.
+// An emptied name is the editor's delete, with --allow-delete: its first
+// byte only.
 TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
     for (const char* format : {"tsv", "json"}) {
         SCOPED_TRACE(format);
@@ -217,7 +221,8 @@ TEST(Import, TextsAreStoredAsTheTextEntryStoresThem) {
 
         Bytes users = read_file(dir / "users.dat");
         const ProcessResult deleted =
-            embsetup(dir.path(), {"--import", "players", std::string("--format=") + format},
+            embsetup(dir.path(),
+                     {"--import", "players", "--allow-delete", std::string("--format=") + format},
                      std::string(format) == "tsv" ? "slot\tplayer\n3\t\n"
                                                   : R"([{"slot": 3, "player": ""}])");
         EXPECT_EQ(deleted.exit_status, 0) << deleted.err;
@@ -363,6 +368,149 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
         }
         EXPECT_EQ(result.err, expected);
         EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+    }
+}
+
+// What the tools that a table passes through make of it on its way back: a
+// name emptied as a missing value is refused unless --allow-delete is given,
+// a text that a CSV writer quoted is no change where it is the text now, 8.0
+// is no integer, a header cell with no name is named by its column, and
+// empty lines at the end are no rows. Where a case is refused no byte of any
+// file changes; where it passes only the bytes given change.
+TEST(Import, WhatSpreadsheetsAndCsvWritersMakeOfATable) {
+    const std::size_t wick = users_at::player + 3 * users_at::name_width;    // slot 3's name
+    const std::size_t hammer = armour_at::name + 2 * armour_at::name_width;  // weapon 2's name
+    const std::string saved_users = "embsetup: users.dat: saved (1 field changed; history 1)\n";
+    const std::string saved_weapons = "embsetup: weapons.dat: saved (1 field changed; history 1)\n";
+    const std::string deleted_wick = "players 3 player: \"Wick\" -> \"\"\n";
+    const std::string hands_changed =
+        "players 3 player_hands: 340 -> 500\n1 field changed in users.dat\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string err;
+        std::vector<std::pair<const char*, Write>> writes;
+    } cases[] = {
+        // Slot 0's name is empty already: emptying it again is no change.
+        {{"--import", "players"},
+         "slot\tplayer\tplayer_hands\n0\t\t0\n3\t\t340\n",
+         1,
+         "embsetup: -:3: slot 3: would delete the player \"Wick\" (an empty name); "
+         "--allow-delete allows it\n",
+         {}},
+        {{"--import", "players", "--format=json"},
+         R"([{"slot": 3, "player": "", "player_hands": 500}])",
+         1,
+         "embsetup: -: row 0 (slot 3): would delete the player \"Wick\" (an empty name); "
+         "--allow-delete allows it\n",
+         {}},
+        {{"--import", "players", "--allow-delete"},
+         "slot\tplayer\n3\t\n",
+         0,
+         saved_users + deleted_wick + "1 field changed in users.dat\n",
+         {{"users.dat", text_at(wick, "")}}},
+        {{"--import", "players", "--allow-delete", "--format=json"},
+         R"([{"slot": 3, "player": ""}])",
+         0,
+         saved_users + deleted_wick + "1 field changed in users.dat\n",
+         {{"users.dat", text_at(wick, "")}}},
+        // The quoting of a CSV writer around the text as it is.
+        {{"--import", "weapons"}, "weapon\tname\n2\t\"Tinker's \"\"Big\"\" Hammer\"\n", 0, "", {}},
+        // Quotes around another text, or around this one undoubled, stay.
+        {{"--import", "weapons"},
+         "weapon\tname\n2\t\"Mace\"\n",
+         0,
+         saved_weapons + "weapons 2 name: \"Tinker's \\\"Big\\\" Hammer\" -> \"\\\"Mace\\\"\"\n"
+                         "1 field changed in weapons.dat\n",
+         {{"weapons.dat", text_at(hammer, "\"Mace\"")}}},
+        {{"--import", "weapons"},
+         "weapon\tname\n2\t\"Tinker's \"Big\" Hammer\"\n",
+         0,
+         saved_weapons +
+             "weapons 2 name: \"Tinker's \\\"Big\\\" Hammer\" -> "
+             "\"\\\"Tinker's \\\"Big\\\" Hammer\\\"\"\n1 field changed in weapons.dat\n",
+         {{"weapons.dat", text_at(hammer, "\"Tinker's \"Big\" Hammer\"")}}},
+        // Only a text is unquoted: a quoted number is no number.
+        {{"--import", "weapons"},
+         "weapon\tprice\n2\t\"0\"\n",
+         1,
+         "embsetup: -:2: price: not a number\n",
+         {}},
+        {{"--import", "weapons"},
+         "weapon\tprice\n2\t8.0\n3\t-0.5\n4\t1e5\n5\t.\n8.0\t1\n",
+         1,
+         "embsetup: -:2: price: not an integer\n"
+         "embsetup: -:3: price: not an integer\n"
+         "embsetup: -:4: price: not a number\n"
+         "embsetup: -:5: price: not a number\n"
+         "embsetup: -:6: weapon: not an integer\n",
+         {}},
+        // pandas' index column, and a tab at the end of the header only.
+        {{"--import", "players"},
+         "\tslot\tplayer_hands\n0\t3\t500\n",
+         1,
+         "embsetup: -:1: column 1: no name\n",
+         {}},
+        {{"--import", "players"},
+         "slot\tplayer_hands\t\n3\t500\n",
+         1,
+         "embsetup: -:1: column 3: no name\nembsetup: -:2: 2 cells where the header has 3\n",
+         {}},
+        {{"--import", "players"},
+         "slot\t\tplayer_hands\t\n3\t\t500\t\n",
+         1,
+         "embsetup: -:1: column 2: no name\n",
+         {}},
+        // A last column with no name and nothing in it is passed over, but
+        // not once a row has a value there.
+        {{"--import", "players"},
+         "slot\tplayer_hands\t\n3\t500\t\n0\t0\t\n",
+         0,
+         saved_users + hands_changed,
+         {{"users.dat", u32_at(users_at::player_hands + 3 * 4, 500)}}},
+        {{"--import", "players"},
+         "slot\tplayer_hands\t\n3\t500\t\n0\t0\tx\n",
+         1,
+         "embsetup: -:1: column 3: no name\n",
+         {}},
+        {{"--import", "players"},
+         "slot\tplayer_hands\r\n3\t500\r\n\r\n\r\n",
+         0,
+         saved_users + hands_changed,
+         {{"users.dat", u32_at(users_at::player_hands + 3 * 4, 500)}}},
+        // A line of blanks is a row; in a table of one column so is an
+        // empty line, its cell empty.
+        {{"--import", "players"},
+         "slot\tplayer_hands\n3\t500\n \n",
+         1,
+         "embsetup: -:3: 1 cells where the header has 2\n",
+         {}},
+        {{"--import", "options"},
+         "sysname\n\n",
+         0,
+         "embsetup: config.dat: saved (1 field changed; history 1)\n"
+         "options sysname: \"Old\" -> \"\"\n1 field changed in config.dat\n",
+         {{"config.dat", text_at(config_at::sysname, "")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back() + ": " + c.input);
+        GameDir dir;
+        write_plain_game(dir.path());
+        Bytes weapons = read_file(dir / "weapons.dat");
+        put(weapons, text_at(hammer, "Tinker's \"Big\" Hammer"));
+        write_file(dir / "weapons.dat", weapons);
+        const DiskState before = snapshot(dir.path());
+        const ProcessResult result = embsetup(dir.path(), c.args, c.input);
+        EXPECT_EQ(result.exit_status, c.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        for (const DataFile& file : data_files) {
+            Bytes expected = before.at(file.name).bytes;
+            for (const auto& [name, write] : c.writes)
+                if (std::string(name) == file.name) put(expected, write);
+            EXPECT_EQ(read_file(dir / file.name), expected) << file.name;
+        }
     }
 }
 
