@@ -1,8 +1,8 @@
 // The command line that both programs share. Without arguments they do their
 // work in the current directory; -C DIR works in DIR instead; --help and
 // --version are answered, embsetup also takes --list, --import, --history,
-// --undo and --restore, and anything else is refused before any file is
-// opened.
+// --undo and --restore, embupdat -q and --wait, and anything else is refused
+// before any file is opened.
 #pragma once
 
 #include <array>
