@@ -33,6 +33,7 @@ void print_help(const ProgramInfo& program) {
         std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n", program.name);
         std::printf("  or:  %s [-C DIR] --init [--sample]\n", program.name);
     }
+    if (program.updates) std::printf("  or:  %s [-C DIR] [-q] [--wait SECONDS]\n", program.name);
     std::fputs(program.purpose, stdout);
     std::fputs(program.works_on, stdout);
     std::printf(
@@ -67,6 +68,14 @@ void print_help(const ProgramInfo& program) {
             "  --sample             with --init: a small sample world, no players\n"
             "  --dry-run            with --import, --undo or --restore: print the\n"
             "                       changes, write nothing\n");
+    }
+    if (program.updates) {
+        std::printf(
+            "  -q, --quiet          print no progress messages; errors and notes still\n"
+            "                       go to standard error\n"
+            "  --wait SECONDS       wait up to SECONDS (10 unless given) for another\n"
+            "                       embsetup or embupdat to let go of the game\n"
+            "                       directory; then give up with status 75\n");
     }
     std::printf(
         "  --help               show this help and exit\n"
@@ -148,6 +157,18 @@ std::optional<std::string> take_choice(const char* option, const char* what,
     return std::nullopt;
 }
 
+// The whole number that digits spell, up to limit; nothing for anything
+// else (a sign, a space, no digits at all).
+std::optional<long long> whole_number(const char* digits, long long limit) {
+    long long number = 0;
+    if (*digits == '\0') return std::nullopt;
+    for (const char* c = digits; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || number > (limit - (*c - '0')) / 10) return std::nullopt;
+        number = number * 10 + (*c - '0');
+    }
+    return number;
+}
+
 // Takes the record number of --history, --undo or --restore into record;
 // the message of a usage error when it is missing, not a number, or given
 // a second time. --history takes none where no number follows it.
@@ -160,16 +181,26 @@ std::optional<std::string> take_record(const char* option, const OptionValue& gi
         return std::string("option '") + option + "' needs a record number";
     }
     const char* digits = given.value;
-    long long number = 0;
-    bool fits = *digits != '\0';
-    for (const char* c = digits; *c != '\0' && fits; ++c) {
-        fits = *c >= '0' && *c <= '9' && number <= (LLONG_MAX - (*c - '0')) / 10;
-        if (fits) number = number * 10 + (*c - '0');
-    }
-    if (!fits || number == 0)
+    const std::optional<long long> number = whole_number(digits, LLONG_MAX);
+    if (!number || *number == 0)
         return std::string("option '") + option + "' needs a record number, not '" +
                printable(digits) + "'";
     record = number;
+    return std::nullopt;
+}
+
+// Takes the seconds of --wait into wait; the message of a usage error when
+// they are missing, not a whole number, or given a second time. The limit
+// keeps the deadline that the lock counts to within its clock.
+std::optional<std::string> take_wait(const OptionValue& given,
+                                     std::optional<std::chrono::seconds>& wait) {
+    const std::string needs =
+        "option '--wait' needs a whole number of seconds (0 to " + std::to_string(INT_MAX) + ")";
+    if (wait) return std::string("option '--wait' is given twice");
+    if (!given.value) return needs;
+    const std::optional<long long> seconds = whole_number(given.value, INT_MAX);
+    if (!seconds) return needs + ", not '" + printable(given.value) + "'";
+    wait = std::chrono::seconds(*seconds);
     return std::nullopt;
 }
 
@@ -199,6 +230,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     bool init = false, sample = false;
     bool dry_run = false;
     bool allow_delete = false;
+    bool quiet = false;
+    std::optional<std::chrono::seconds> wait;
     std::vector<const char*> files;
     std::vector<const char*> directories;
     for (int i = 1; i < argc; ++i) {
@@ -246,6 +279,11 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             dry_run = true;
         } else if (program.lists && std::strcmp(argument, "--allow-delete") == 0) {
             allow_delete = true;
+        } else if (program.updates &&
+                   (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "--quiet") == 0)) {
+            quiet = true;
+        } else if (program.updates && (given = option_value("--wait", argc, argv, i)).matched) {
+            error = take_wait(given, wait);
         } else if (program.lists && (argument[0] != '-' || std::strcmp(argument, "-") == 0)) {
             files.push_back(argument);
         } else {
@@ -313,6 +351,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     if (restore)
         result.restore = RestoreRequest{*record, table_option.value_or(ListTable::world), dry_run};
     if (init) result.init = InitRequest{sample};
+    if (program.updates) result.update = UpdateRequest{quiet, wait};
     return result;
 }
 

@@ -1,11 +1,12 @@
 // The command line that both programs share. Without arguments they do their
 // work in the current directory; -C DIR works in DIR instead; --help and
 // --version are answered, embsetup also takes --list, --import, --history,
-// --undo and --restore, and anything else is refused before any file is
-// opened.
+// --undo and --restore, embupdat -q and --wait, and anything else is refused
+// before any file is opened.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -80,6 +81,14 @@ struct RestoreRequest {
     bool dry_run = false;
 };
 
+// embupdat [-q] [--wait SECONDS]
+struct UpdateRequest {
+    bool quiet = false;  // no progress messages on standard output
+    // How long to wait for the game directory's lock held by another of our
+    // tools; none: the lock's own default.
+    std::optional<std::chrono::seconds> wait;
+};
+
 // What a program says about itself in its --help text.
 // embsetup --init [--sample]: a new game, of empty records or the sample world.
 struct InitRequest {
@@ -91,6 +100,7 @@ struct ProgramInfo {
     const char* purpose;   // what it does, in two lines
     const char* works_on;  // where it works: the files of the current directory
     bool lists = false;    // takes --list, --import, the history's options and theirs
+    bool updates = false;  // takes --quiet and --wait (embupdat)
 };
 
 // What the command line asks the program to do.
@@ -110,6 +120,8 @@ struct CommandLine {
     std::optional<RestoreRequest> restore;
     // The program makes a new game and ends (embsetup --init).
     std::optional<InitRequest> init;
+    // The program runs its update so (embupdat, whenever it goes on).
+    std::optional<UpdateRequest> update;
 };
 
 // Looks at the arguments before the program does anything else. No arguments:
@@ -117,7 +129,8 @@ struct CommandLine {
 // goes to standard output, which is then closed, and the exit status is 0, or
 // 1 when the text could not be written. --list TABLE, --import TABLE,
 // --history, --undo N or --restore N, with their options, in a program that
-// lists: the request. Any other argument, or
+// lists: the request. In a program that updates, the update's request,
+// with -q (--quiet) and --wait SECONDS as given. Any other argument, or
 // one of these without its value or with another than it takes: one line and
 // a hint on standard error, and the exit status is 2.
 // -C DIR (--directory=DIR), given once or more, changes to each DIR in turn,

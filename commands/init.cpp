@@ -1,7 +1,6 @@
 #include "commands/init.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "data/configuration.h"
 #include "data/directory_lock.h"
 #include "data/file_names.h"
+#include "data/game_directory.h"
 #include "data/merge.h"
 #include "data/store.h"
 #include "history/change_recorder.h"
@@ -19,12 +19,6 @@
 #include "text/printable.h"
 
 namespace {
-
-// The game directory as a message names it: its absolute path.
-std::string directory_shown() {
-    const std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
-    return path ? printable(path.get()) : ".";
-}
 
 // The game files that the directory holds already, under any case of
 // their names; where a name cannot be looked up, it counts as there.
@@ -51,7 +45,7 @@ std::vector<ValueChange> values_of(const GameFile& file) {
 }  // namespace
 
 int run_init(const InitRequest& request) {
-    const std::string directory = directory_shown();
+    const std::string directory = shown_game_directory();
     const auto records = std::make_unique<Records>();
     const DirectoryLock lock(LockMode::exclusive);
     if (lock.timed_out()) {

@@ -6,6 +6,7 @@
 
 #include "data/directory_lock.h"
 #include "data/file_names.h"
+#include "data/game_directory.h"
 #include "data/records.h"
 #include "data/store.h"
 #include "tables/listing.h"
@@ -68,6 +69,12 @@ std::optional<std::string> listing_text(const ListRequest& request) {
 }
 
 int print_listing(const ListRequest& request) {
+    // Not one of the files is there: rather the wrong directory than a
+    // listing of the world that the next start would create.
+    if (holds_no_game_file()) {
+        report("embsetup", shown_game_directory() + ": no game here (none of the seven files)");
+        return no_game_status;
+    }
     const std::optional<std::string> text = listing_text(request);
     if (!text) return 1;
     // Line by line through the stream's buffer: a write that fails leaves

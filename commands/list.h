@@ -13,9 +13,13 @@
 // output: a header row of the layout's field names, after the columns that
 // number the entries, and a row for every entry (every player slot, deleted
 // or not). Returns 0, or 1 when the file could not be read, which standard
-// error then names with the reason; nothing is printed then. Standard output
-// is left open for the caller to close.
+// error then names with the reason, or no_game_status when the directory
+// holds none of the seven files, which standard error then says; nothing is
+// printed then. Standard output is left open for the caller to close.
 int print_listing(const ListRequest& request);
+
+// The exit status of a listing of a directory without any game file.
+inline constexpr int no_game_status = 4;
 
 // The text that print_listing prints, or nothing when a file could not be
 // read, which standard error then names.

@@ -50,6 +50,11 @@ FileLookup look_up_game_file(const std::string& lower_name) {
     return {matches == 1 ? match : lower_name};
 }
 
+bool game_file_absent(const std::string& lower_name) {
+    const FileLookup found = look_up_game_file(lower_name);
+    return !found.ambiguous && found.unlisted_error == 0 && !entry_exists(found.name);
+}
+
 std::optional<std::string> resolve_game_file(const std::string& lower_name) {
     const FileLookup found = look_up_game_file(lower_name);
     if (found.ambiguous) return std::nullopt;

@@ -29,6 +29,11 @@ struct FileLookup {
 
 FileLookup look_up_game_file(const std::string& lower_name);
 
+// Whether the game file is surely not there under any case of its name: not
+// where the directory cannot be listed and another case may be there
+// unseen, nor where an entry cannot be looked at.
+bool game_file_absent(const std::string& lower_name);
+
 // The name to delete a game file by: the look-up's name, the lower-case one
 // when the file is nowhere to be found. Nothing when the name is ambiguous.
 std::optional<std::string> resolve_game_file(const std::string& lower_name);

@@ -101,6 +101,7 @@ FileSession::FileSession(Records& records) {
         SessionFile& loaded = *find(file.name);
         loaded.name = result.name;
         if (result.outcome == LoadOutcome::failed) loaded.state = SessionFile::State::unread;
+        if (result.outcome == LoadOutcome::created) created_files_.push_back(result.name);
         loaded.baseline.assign(file.record.begin(), file.record.end());
         loaded.baseline_length = result.length;
     }

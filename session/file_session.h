@@ -76,6 +76,9 @@ class FileSession {
 
     // What went wrong at start-up, one line each: "clas.dat: Permission denied".
     const std::vector<std::string>& load_problems() const { return load_problems_; }
+    // The files that the load created, since they were missing, by the
+    // names they were created under, in the order of loading.
+    const std::vector<std::string>& created_files() const { return created_files_; }
     // One more line of those, for what went wrong around the load.
     void add_load_problem(std::string problem) { load_problems_.push_back(std::move(problem)); }
     // The files that will not be written, since their content was never
@@ -130,6 +133,7 @@ class FileSession {
     void save(SessionFile& file, ChangeRecorder& recorder);
 
     std::vector<std::string> load_problems_;
+    std::vector<std::string> created_files_;
     std::vector<SessionFile> files_;  // in the order of saving
     bool lock_timed_out_ = false;     // the last round gave up waiting for the lock
     std::string lock_holder_;         // who held it then, where that was seen

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/directory_lock.h"
+#include "data/game_directory.h"
 #include "session/file_session.h"
 #include "setup/armour_weapon_editor.h"
 #include "setup/class_editor.h"
@@ -34,6 +35,22 @@ std::string closed_by(int signal) {
         default:
             return std::string("signal ") + std::to_string(signal) + ": ";
     }
+}
+
+// The line that names the files the start-up created, since they were
+// missing, in the game directory by its absolute name; nothing when it
+// created none. A directory where all were missing held no game, and may
+// be the wrong one.
+std::optional<std::string> created_files_line(const std::vector<std::string>& created,
+                                              std::size_t all_files) {
+    if (created.empty()) return std::nullopt;
+    const std::string directory = shown_game_directory();
+    if (created.size() == all_files)
+        return directory + ": no game here; created the seven files of an empty world";
+    // Each is created under its own lower-case name, which needs no escape.
+    std::string names;
+    for (const std::string& name : created) names += (names.empty() ? "" : ", ") + name;
+    return directory + ": created " + names;
 }
 
 void draw_main_menu(Console& console) {
@@ -233,6 +250,9 @@ RunReport run_embsetup(Console& console, Records& records,
                                ", so the files were read while it may be writing them");
     reading.reset();
     RunReport report{0, files.load_problems()};
+    if (const std::optional<std::string> created =
+            created_files_line(files.created_files(), load_order(records).size()))
+        report.messages.push_back(*created);
 
     // Every edit in memory is one the operator completed, so a console that
     // goes away (end of input, hangup, terminate) saves like Q does, and

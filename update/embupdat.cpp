@@ -11,6 +11,7 @@
 #include "command_line/command_line.h"
 #include "data/directory_lock.h"
 #include "data/file_names.h"
+#include "data/game_directory.h"
 #include "data/merge.h"
 #include "data/store.h"
 #include "history/change_recorder.h"
@@ -25,15 +26,39 @@ const ProgramInfo embupdat_info{
     "Update the Embrith player base: add each player's two pending strength amounts\n"
     "to the player's strength, for all 250 player slots, and set them to zero.\n",
     "It works on users.dat in the current directory (or in DIR with -C DIR),\n"
-    "creating it if it is missing.\n"};
+    "creating it if it is missing.\n",
+    false, true};
 
-// Ends the progress line and hands it to standard output before the error
-// goes to standard error, so that a log of both streams reads line by line.
-void report_after_progress(const std::string& line) {
-    std::printf("\n");
-    std::fflush(stdout);
-    report("embupdat", line);
-}
+// The status of a run that gave up waiting for the game directory's lock:
+// a temporary failure, as sysexits names it (EX_TEMPFAIL), which a timer
+// may simply try again.
+constexpr int lock_timeout_status = 75;
+
+// The two progress messages on standard output, none with --quiet.
+class Progress {
+  public:
+    explicit Progress(bool quiet) : quiet_(quiet) {}
+
+    void start() const {
+        if (quiet_) return;
+        std::printf("\n\nPlease wait... Processing...");
+        std::fflush(stdout);
+    }
+    void finish() const {
+        if (!quiet_) std::printf("\nUpdate is finished!\n");
+    }
+    // Ends the progress line and hands it to standard output before the
+    // error goes to standard error, so that a log of both streams reads line
+    // by line.
+    void report_error(const std::string& line) const {
+        if (!quiet_) std::printf("\n");
+        std::fflush(stdout);
+        report("embupdat", line);
+    }
+
+  private:
+    bool quiet_;
+};
 
 // What users.dat holds now, with the update applied: the fields that
 // another program wrote since the load are updated too, and where the file
@@ -68,32 +93,33 @@ std::vector<ValueChange> value_changes(const GameFile& file, std::span<const std
     return changes;
 }
 
-int update_users() {
+int update_users(const UpdateRequest& request) {
     static Userbase userbase{};
     const GameFile file = users_file(userbase);
 
-    std::printf("\n\nPlease wait... Processing...");
-    std::fflush(stdout);
+    const Progress progress(request.quiet);
+    progress.start();
     // A file that is not a regular one is refused before the wait for the
     // lock, which would only end in the same refusal; the load checks again.
     const FileLookup found = look_up_game_file(file.name);
     if (const std::optional<StoreError> refused =
             found.ambiguous ? std::nullopt : irregular_file_error(found.name)) {
-        report_after_progress(refused->message());
+        progress.report_error(refused->message());
         report("embupdat", found.name + ": not written, since it could not be read");
         return 1;
     }
     // No other of our tools saves users.dat between this load and the save.
-    const DirectoryLock lock(LockMode::exclusive);
+    const DirectoryLock lock(LockMode::exclusive,
+                             request.wait.value_or(DirectoryLock::default_wait));
     if (lock.timed_out()) {
-        report_after_progress(
+        progress.report_error(
             StoreError{file.name, 0, directory_locked_reason(lock.holder())}.message());
-        return 1;
+        return lock_timeout_status;
     }
     const LoadResult loaded = load_record(file);
     // A file whose content could not be read is never written over.
     if (loaded.outcome == LoadOutcome::failed) {
-        report_after_progress(loaded.error->message());
+        progress.report_error(loaded.error->message());
         report("embupdat", loaded.name + ": not written, since it could not be read");
         return 1;
     }
@@ -115,16 +141,24 @@ int update_users() {
         });
     if (recorded && !saved.error) recorder.applied(loaded.name);
     recorder.finish();
+    // A directory without a player base may be the wrong one: said, so
+    // that cron mails it, also when the new file could not be updated.
+    const std::string created =
+        loaded.outcome == LoadOutcome::created
+            ? shown_game_directory() + ": no users.dat here; created an empty player base"
+            : "";
     if (saved.error) {
-        report_after_progress(saved.error->message());
+        progress.report_error(saved.error->message());
+        if (!created.empty()) report("embupdat", created);
         return 1;
     }
-    std::printf("\nUpdate is finished!\n");
+    progress.finish();
     // Standard output first, so that a log of both streams reads in order.
     const auto say = [](const std::string& line) {
         std::fflush(stdout);
         report("embupdat", line);
     };
+    if (!created.empty()) say(created);
     if (!saved.in_place_reason.empty()) {
         if (!note.empty()) note += "; ";
         note += "written in place, since " + saved.in_place_reason;
@@ -143,8 +177,7 @@ int main(int argc, char** argv) {
     // A write past the file size limit fails as any write does, and the
     // update keeps the old file, rather than killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (const std::optional<int> status =
-            handle_command_line(argc, argv, embupdat_info).exit_status)
-        return *status;
-    return close_standard_output("embupdat", update_users());
+    const CommandLine command_line = handle_command_line(argc, argv, embupdat_info);
+    if (command_line.exit_status) return *command_line.exit_status;
+    return close_standard_output("embupdat", update_users(*command_line.update));
 }

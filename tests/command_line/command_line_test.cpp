@@ -67,6 +67,28 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
             {{"--list", "players"}, 2, "", "embupdat: unrecognized argument '--list'\n" + hint});
         cases.push_back(
             {{"--format=json"}, 2, "", "embupdat: unrecognized argument '--format=json'\n" + hint});
+        // --wait takes a whole number of seconds, 0 or more, that the
+        // lock's deadline can hold.
+        const std::string needs =
+            "embupdat: option '--wait' needs a whole number of seconds (0 to 2147483647)";
+        const std::vector<CommandLineCase> wait_cases = {
+            {{"--wait"}, 2, "", needs + "\n" + hint},
+            {{"--wait", "-1"}, 2, "", needs + "\n" + hint},
+            {{"--wait="}, 2, "", needs + ", not ''\n" + hint},
+            {{"--wait", "x"}, 2, "", needs + ", not 'x'\n" + hint},
+            {{"--wait=1.5"}, 2, "", needs + ", not '1.5'\n" + hint},
+            {{"--wait", " 5"}, 2, "", needs + ", not ' 5'\n" + hint},
+            {{"--wait", "+5"}, 2, "", needs + ", not '+5'\n" + hint},
+            {{"--wait", "2147483648"}, 2, "", needs + ", not '2147483648'\n" + hint},
+            {{"--wait", "\x1b[2J"}, 2, "", needs + ", not '\\x1B[2J'\n" + hint},
+            {{"--wait", "1", "--wait=2"},
+             2,
+             "",
+             "embupdat: option '--wait' is given twice\n" + hint},
+            {{"-q", "extra"}, 2, "", "embupdat: unrecognized argument 'extra'\n" + hint},
+            {{"-qq"}, 2, "", "embupdat: unrecognized argument '-qq'\n" + hint},
+        };
+        cases.insert(cases.end(), wait_cases.begin(), wait_cases.end());
         return cases;
     }
     // embsetup's --list: each wrong use is refused before any file is
@@ -146,6 +168,8 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          2,
          "",
          "embsetup: the world has no tsv form; it is read and written as json\n" + hint},
+        {{"-q"}, 2, "", "embsetup: unrecognized argument '-q'\n" + hint},
+        {{"--wait", "5"}, 2, "", "embsetup: unrecognized argument '--wait'\n" + hint},
         {{"--import", "bar", "-C", "missing"},
          2,
          "",
@@ -185,6 +209,10 @@ void check_help_text(const std::string& program) {
         EXPECT_NE(result.out.find("  --import TABLE "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --dry-run "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --allow-delete "), std::string::npos) << result.out;
+    }
+    if (program == "embupdat") {
+        EXPECT_NE(result.out.find("  -q, --quiet "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --wait SECONDS "), std::string::npos) << result.out;
     }
     std::size_t start = 0;
     while (start < result.out.size()) {

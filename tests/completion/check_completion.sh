@@ -47,7 +47,10 @@ cases=(
   "embsetup -C |game"
   "embsetup --directory=g|game"
   "embsetup --import bar |game notes.txt"
-  "embupdat --|$(sorted --directory= --help --version)"
+  "embupdat --|$(sorted --directory= --help --quiet --version --wait)"
+  "embupdat -|$(sorted -C --directory= --help -q --quiet --version --wait)"
+  "embupdat -q --w|--wait"
+  "embupdat --wait |"
   "embupdat -C |game"
 )
 

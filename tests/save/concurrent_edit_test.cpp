@@ -649,7 +649,7 @@ TEST(ConcurrentEdit, ALockHeldTooLongIsReportedAndNothingIsWritten) {
         "another embsetup or embupdat is using the game directory (the "
         "lock is held by process " +
         std::to_string(getpid()) + ", " + own_process_name() + "); gave up waiting";
-    EXPECT_EQ(update_run.exit_status, 1);
+    EXPECT_EQ(update_run.exit_status, 75);
     EXPECT_EQ(update_run.err, "embupdat: users.dat: " + reason + "\n");
     EXPECT_EQ(setup_run.exit_status, 1);
     EXPECT_EQ(setup_run.err, "embsetup: " + reason +

@@ -68,6 +68,8 @@ struct FaultCase {
     std::vector<std::string> save_failures = {};
     // What the save reports of each file it wrote, after the failures.
     std::vector<std::string> saved = {};
+    // The start-up created all seven files, which a line says before them.
+    bool creates_world = false;
     int exit_status = 0;
     // What the run makes of the directory as it was before.
     std::function<void(DiskState&)> change = no_change;
@@ -113,6 +115,7 @@ void make_directory_read_only(const fs::path& dir) {
 const std::vector<FaultCase> fault_cases = {
     {.name = "MissingFilesAreCreated",
      .prepare = [](const fs::path&) {},
+     .creates_world = true,
      .change = new_game_created},
     {.name = "EmptyFilesGrowToFullSizeWithoutDefaults",
      .prepare =
@@ -291,6 +294,7 @@ TEST_P(Fault, MenuThenQuit) {
 
     std::string errors;
     for (const std::string& line : c.load_problems) errors += "embsetup: " + line + "\n";
+    if (c.creates_world) errors += "embsetup: " + created_files_line(dir) + "\n";
     for (const std::string& line :
          named(c.unread, "not written, since it could not be read at start-up"))
         errors += "embsetup: " + line + "\n";

@@ -50,7 +50,7 @@ TEST(EmbsetupTerminal, EmptyDirectoryGetsTheSevenFilesBeforeTheMenu) {
     pane.send_text("Q");
     ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
     EXPECT_EQ(pane.exit_status(), 0);
-    EXPECT_EQ(pane.error_output(), "");
+    EXPECT_EQ(pane.error_output(), "embsetup: " + created_files_line(dir) + "\n");
     EXPECT_EQ(read_file(dir / "config.dat"), new_config_image());
     EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0));
     EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
@@ -132,7 +132,8 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
         std::vector<std::string> error_outputs;
         for (const std::string& last : c.error_outputs)
             error_outputs.push_back(
-                "embsetup: armour.dat: saved (1 field changed; history 1)\nembsetup: " + last +
+                "embsetup: " + created_files_line(dir) +
+                "\nembsetup: armour.dat: saved (1 field changed; history 1)\nembsetup: " + last +
                 "\n");
         EXPECT_THAT(error_outputs, testing::Contains(pane.error_output()));
         EXPECT_EQ(read_file(dir / "armour.dat"),
@@ -252,12 +253,14 @@ TEST(EmbsetupTerminal, SyncTermAndKittyGetInWithoutTheirOwnDescriptions) {
         pane.send_text("Q");
         ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
         EXPECT_EQ(pane.exit_status(), 0);
-        EXPECT_EQ(pane.error_output(), own_installed
-                                           ? std::string()
-                                           : std::string("embsetup: TERM=") + c.term +
-                                                 " has no terminal description here, so " +
-                                                 c.stand_in + "'s was used; the Debian package " +
-                                                 c.package + " has " + c.term + "'s own\n");
+        const std::string stand_in_note =
+            own_installed ? std::string()
+                          : std::string("embsetup: TERM=") + c.term +
+                                " has no terminal description here, so " + c.stand_in +
+                                "'s was used; the Debian package " + c.package + " has " + c.term +
+                                "'s own\n";
+        EXPECT_EQ(pane.error_output(),
+                  stand_in_note + "embsetup: " + created_files_line(dir) + "\n");
         EXPECT_EQ(pane.terminal_settings_after(), pane.terminal_settings_before());
     }
 }

@@ -142,7 +142,7 @@ TEST(MainMenu, QuitInBothCasesPrintsALineBreakAndEnds) {
         EXPECT_EQ(console.screen().cursor_x(), 0);
         EXPECT_EQ(console.clears(), 1);
         EXPECT_EQ(report.exit_status, 0);
-        EXPECT_TRUE(report.messages.empty());
+        EXPECT_EQ(report.messages, std::vector<std::string>{created_files_line(dir)});
     }
 }
 
@@ -381,6 +381,7 @@ TEST(StartUpAndQuit, FileUnreadableAtStartUpIsNotWritten) {
               (std::vector<std::string>{
                   "weapons.dat: not a regular file (a directory)",
                   "armour.dat: not a regular file (a directory)",
+                  created_files_line(dir, {"weapons.dat", "armour.dat"}),
                   "armour.dat: not written, since it could not be read at start-up",
                   "weapons.dat: not written, since it could not be read at start-up",
               }));
@@ -483,6 +484,7 @@ TEST(StartUpAndQuit, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     EXPECT_EQ(report.exit_status, 1);
     EXPECT_EQ(report.messages, (std::vector<std::string>{
                                    "users.dat: not a regular file (a FIFO)",
+                                   created_files_line(dir, {"users.dat"}),
                                    "users.dat: not written, since it could not be read at start-up",
                                }));
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "users.dat"));
@@ -512,7 +514,8 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwaySavesEverything) {
 
         EXPECT_EQ(report.exit_status, 0);
         EXPECT_EQ(report.messages,
-                  (std::vector<std::string>{"armour.dat: saved (1 field changed; history 1)",
+                  (std::vector<std::string>{created_files_line(dir),
+                                            "armour.dat: saved (1 field changed; history 1)",
                                             c.message}));
         const Bytes armour = read_file(dir / "armour.dat");
         EXPECT_EQ(get_text(armour, armour_at::name, armour_at::name_width), "Plate");
@@ -533,6 +536,7 @@ TEST(StartUpAndQuit, ConsoleThatGoesAwayReportsWhatWasNotSaved) {
     EXPECT_EQ(report.exit_status, 1);
     EXPECT_EQ(report.messages, (std::vector<std::string>{
                                    "clas.dat: not a regular file (a directory)",
+                                   created_files_line(dir, {"clas.dat"}),
                                    "clas.dat: not written, since it could not be read at start-up",
                                    "hangup: not every file could be saved",
                                }));
@@ -546,7 +550,8 @@ TEST(StartUpAndQuit, ConversationAfterAReset) {
         ScriptedConsole console("Ryy Q");
         const RunReport report = run_program(console);
         EXPECT_EQ(report.exit_status, 0);
-        EXPECT_TRUE(report.messages.empty());
+        EXPECT_EQ(report.messages,
+                  std::vector<std::string>{created_files_line(dir, {"converse.dat"})});
         EXPECT_FALSE(file_exists(dir / "converse.dat"));
     }
     {

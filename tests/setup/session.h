@@ -113,10 +113,13 @@ inline void expect_session_after_quit(Key editor_key, const std::vector<FixtureF
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(read_file(dir / fixtures.front().name), expected);
     EXPECT_EQ(report.exit_status, 0);
+    std::vector<std::string> present;
+    for (const FixtureFile& f : fixtures) present.push_back(f.name);
     EXPECT_EQ(report.messages,
-              std::vector<std::string>{
+              (std::vector<std::string>{
+                  created_files_line(dir, present),
                   fixtures.front().name + ": saved (" + std::to_string(changed.size()) +
-                  (changed.size() == 1 ? " field" : " fields") + " changed; history 1)"});
+                      (changed.size() == 1 ? " field" : " fields") + " changed; history 1)"}));
 }
 
 // The editor opened, then keys that are not in its table: nothing is drawn

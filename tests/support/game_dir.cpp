@@ -92,3 +92,14 @@ bool file_exists(const fs::path& file) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(file, ignored));
 }
+
+std::string created_files_line(const GameDir& dir, const std::vector<std::string>& present) {
+    const std::string directory = std::filesystem::canonical(dir.path()).string();
+    if (present.empty())
+        return directory + ": no game here; created the seven files of an empty world";
+    std::string names;
+    for (const DataFile& file : data_files)
+        if (std::ranges::find(present, file.name) == present.end())
+            names += (names.empty() ? "" : ", ") + std::string(file.name);
+    return directory + ": created " + names;
+}

@@ -57,6 +57,12 @@ class GameDir {
     ScratchDirectory scratch_;
 };
 
+// embsetup's line, at the end of a run in dir, of the files that its
+// start-up created: those of data_files that are not among present, by the
+// directory's absolute name ("DIR: created users.dat, clas.dat"), or the
+// line of an empty world when it created all seven.
+std::string created_files_line(const GameDir& dir, const std::vector<std::string>& present = {});
+
 // The whole file, also one that the test took the read permission from.
 Bytes read_file(const std::filesystem::path& file);
 // The names in a directory, sorted, also of one that the test made

@@ -628,6 +628,41 @@ TEST(Listing, AMissingFileIsListedAsTheNextStartCreatesIt) {
     }
 }
 
+// A directory that holds none of the seven files is rather the wrong one
+// than a game: said by its absolute name, with status 4, nothing printed
+// and nothing created. One file there, under any case of its name, is a
+// game whose other files the next start creates.
+TEST(Listing, ADirectoryWithoutAnyGameFileIsNoGame) {
+    const struct {
+        const char* label;
+        const char* present;  // the one entry in the directory; none when null
+        int exit_status;
+    } cases[] = {
+        {"empty", nullptr, 4},
+        {"another file only", "notes.txt", 4},
+        {"USERS.DAT from DOS only", "USERS.DAT", 0},
+        {"clas.dat only", "clas.dat", 0},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"players", "world"}) {
+            SCOPED_TRACE(std::string(c.label) + ", " + table);
+            GameDir dir;
+            if (c.present) write_file(dir / c.present, Bytes(7, 0));
+            const DiskState before = snapshot(dir.path());
+            const ProcessResult run = run_list(dir, {"--list", table});
+            EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+            if (c.exit_status == 4) {
+                EXPECT_EQ(run.out, "");
+                EXPECT_EQ(run.err, "embsetup: " + fs::canonical(dir.path()).string() +
+                                       ": no game here (none of the seven files)\n");
+            } else {
+                EXPECT_NE(run.out, "");
+            }
+            EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+        }
+    }
+}
+
 // The world: one JSON object whose members are the seven tables as each
 // one's own JSON listing prints it, in the order of their names; a file
 // missing is listed as the next start creates it, as its own listing does. It has no tab-separated

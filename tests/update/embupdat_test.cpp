@@ -154,11 +154,89 @@ TEST(Embupdat, TwoRunsGiveTheSameFileAsOne) {
     EXPECT_EQ(once, after_one_pass(users_fixture()));
 }
 
-TEST(Embupdat, CreatesAZeroUsersDatInAnEmptyDirectory) {
-    GameDir dir;
-    expect_success(run_embupdat(dir));
-    EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+// A directory without a player base may be the wrong one: the run says so
+// on standard error, by the directory's absolute name, also when quiet, so
+// that cron mails it; the next run has nothing to say.
+TEST(Embupdat, CreatesAZeroUsersDatInAnEmptyDirectoryAndSaysSo) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {{{}, success_output}, {{"-q"}, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out.empty() ? "quiet" : "with progress");
+        GameDir dir;
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult run = run_process(built_program("embupdat"), c.args, options);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "embupdat: " + fs::canonical(dir.path()).string() +
+                               ": no users.dat here; created an empty player base\n");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(read_file(dir / "users.dat"), Bytes(users_size, 0));
+        EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"users.dat"});
+
+        expect_success(run_embupdat(dir));
+    }
+}
+
+// For cron and timers: -q and --quiet leave out both progress messages and
+// change nothing else; a failure still goes to standard error.
+TEST(Embupdat, QuietPrintsNothingButTheErrors) {
+    for (const char* option : {"-q", "--quiet"}) {
+        SCOPED_TRACE(option);
+        GameDir dir;
+        write_file(dir / "users.dat", users_fixture());
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult run = run_process(built_program("embupdat"), {option}, options);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(read_file(dir / "users.dat"), after_one_pass(users_fixture()));
+
+        fs::remove(dir / "users.dat");
+        fs::create_directory(dir / "users.dat");
+        const ProcessResult failed = run_process(built_program("embupdat"), {option}, options);
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(failed.err,
+                  "embupdat: users.dat: not a regular file (a directory)\n"
+                  "embupdat: users.dat: not written, since it could not be read\n");
+        EXPECT_EQ(failed.exit_status, 1);
+    }
+}
+
+// A lock that another of our tools holds past --wait is a temporary
+// failure, status 75 (EX_TEMPFAIL), apart from a failed write; the file is
+// left as it was, and nothing is created.
+TEST(Embupdat, GivesUpWaitingForTheLockWithStatus75) {
+    const struct {
+        const char* label;
+        bool has_file;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"with progress", true, {"--wait", "0"}, failure_output},
+        {"quiet", true, {"-q", "--wait=0"}, ""},
+        {"no users.dat yet", false, {"--wait", "0", "--quiet"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameDir dir;
+        if (c.has_file) write_file(dir / "users.dat", users_fixture());
+        const HeldDirectoryLock lock(dir.path());
+        ProcessOptions options;
+        options.directory = dir.path();
+        const ProcessResult run = run_process(built_program("embupdat"), c.args, options);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err,
+                  "embupdat: users.dat: another embsetup or embupdat is using the game "
+                  "directory; gave up waiting\n");
+        EXPECT_EQ(run.exit_status, 75);
+        if (c.has_file)
+            EXPECT_EQ(read_file(dir / "users.dat"), users_fixture());
+        else
+            EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
 }
 
 // A short file: what lies beyond its end is 0 in the pass, and the file grows.
