@@ -28,6 +28,7 @@ void print_help(const ProgramInfo& program) {
                     program.name);
         std::printf("  or:  %s [-C DIR] --undo N [--dry-run] [--force]\n", program.name);
         std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n", program.name);
+        std::printf("  or:  %s [-C DIR] --check\n", program.name);
     }
     std::fputs(program.purpose, stdout);
     std::fputs(program.works_on, stdout);
@@ -57,7 +58,10 @@ void print_help(const ProgramInfo& program) {
             "  --restore N          put the files back as they were before record N\n"
             "  --table TABLE        with --restore: only the file of TABLE\n"
             "  --dry-run            with --import, --undo or --restore: print the\n"
-            "                       changes, write nothing\n");
+            "                       changes, write nothing\n"
+            "  --check              print each value that the game cannot take and each\n"
+            "                       file of the wrong size, one line each, and write\n"
+            "                       nothing; exit 1 when there is one\n");
     }
     std::printf(
         "  --help               show this help and exit\n"
@@ -183,7 +187,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     std::optional<ListTable> list;
     std::optional<ListTable> import;
     std::optional<ListFormat> format;
-    bool history = false, undo = false, restore = false;
+    bool history = false, undo = false, restore = false, check = false;
     std::optional<long long> record;
     std::optional<ListTable> table_option;
     bool prune = false, force = false;
@@ -227,6 +231,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             prune = true;
         } else if (program.lists && std::strcmp(argument, "--force") == 0) {
             force = true;
+        } else if (program.lists && std::strcmp(argument, "--check") == 0) {
+            check = true;
         } else if (program.lists && std::strcmp(argument, "--dry-run") == 0) {
             dry_run = true;
         } else if (program.lists && (argument[0] != '-' || std::strcmp(argument, "-") == 0)) {
@@ -247,11 +253,10 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         return ending_with(close_standard_output(program.name, 0));
     }
     // One thing to do at a time.
-    const std::pair<bool, const char*> actions[] = {{list.has_value(), "--list"},
-                                                    {import.has_value(), "--import"},
-                                                    {history, "--history"},
-                                                    {undo, "--undo"},
-                                                    {restore, "--restore"}};
+    const std::pair<bool, const char*> actions[] = {
+        {list.has_value(), "--list"}, {import.has_value(), "--import"},
+        {history, "--history"},       {undo, "--undo"},
+        {restore, "--restore"},       {check, "--check"}};
     const char* first_action = nullptr;
     for (const auto& [given_action, name] : actions) {
         if (!given_action) continue;
@@ -293,6 +298,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     if (undo) result.undo = UndoRequest{*record, dry_run, force};
     if (restore)
         result.restore = RestoreRequest{*record, table_option.value_or(ListTable::world), dry_run};
+    if (check) result.check = CheckRequest{};
     return result;
 }
 

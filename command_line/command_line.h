@@ -1,7 +1,7 @@
 // The command line that both programs share. Without arguments they do their
 // work in the current directory; -C DIR works in DIR instead; --help and
 // --version are answered, embsetup also takes --list, --import, --history,
-// --undo and --restore, and anything else is refused before any file is
+// --undo, --restore and --check, and anything else is refused before any file is
 // opened.
 #pragma once
 
@@ -79,6 +79,9 @@ struct RestoreRequest {
     bool dry_run = false;
 };
 
+// embsetup --check
+struct CheckRequest {};
+
 // What a program says about itself in its --help text.
 struct ProgramInfo {
     const char* name;      // "embsetup"
@@ -102,14 +105,17 @@ struct CommandLine {
     // The program puts the files back as they were before a record and ends
     // (embsetup --restore).
     std::optional<RestoreRequest> restore;
+    // The program checks the files, prints what it finds and ends
+    // (embsetup --check).
+    std::optional<CheckRequest> check;
 };
 
 // Looks at the arguments before the program does anything else. No arguments:
 // the result is empty, so the program goes on. --help or --version: the text
 // goes to standard output, which is then closed, and the exit status is 0, or
 // 1 when the text could not be written. --list TABLE, --import TABLE,
-// --history, --undo N or --restore N, with their options, in a program that
-// lists: the request. Any other argument, or
+// --history, --undo N, --restore N or --check, with their options, in a
+// program that lists: the request. Any other argument, or
 // one of these without its value or with another than it takes: one line and
 // a hint on standard error, and the exit status is 2.
 // -C DIR (--directory=DIR), given once or more, changes to each DIR in turn,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command_line/command_line.h"
+#include "commands/check.h"
 #include "commands/history.h"
 #include "commands/import.h"
 #include "commands/list.h"
@@ -29,7 +30,8 @@ const ProgramInfo embsetup_info{
     "output and ends, creating and writing nothing. With --import it reads a table\n"
     "in the form --list prints and writes the values that differ into the files.\n"
     "Every change is recorded first in the history of the game directory, which\n"
-    "--history shows, --undo takes back and --restore goes back to.\n",
+    "--history shows, --undo takes back and --restore goes back to.\n"
+    "With --check it reads the files and prints what in them the game cannot take.\n",
     true};
 
 }  // namespace
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     if (command_line.undo) return close_standard_output("embsetup", run_undo(*command_line.undo));
     if (command_line.restore)
         return close_standard_output("embsetup", run_restore(*command_line.restore));
+    // Nor does the check, which only reads the files.
+    if (command_line.check) return close_standard_output("embsetup", run_check());
     // Asked before any file is opened: without a terminal nothing is loaded,
     // created or saved.
     if (const std::optional<std::string> problem = terminal_problem()) {
