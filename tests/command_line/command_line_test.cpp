@@ -67,6 +67,7 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
             {{"--list", "players"}, 2, "", "embupdat: unrecognized argument '--list'\n" + hint});
         cases.push_back(
             {{"--format=json"}, 2, "", "embupdat: unrecognized argument '--format=json'\n" + hint});
+        cases.push_back({{"--check"}, 2, "", "embupdat: unrecognized argument '--check'\n" + hint});
         return cases;
     }
     // embsetup's --list: each wrong use is refused before any file is
@@ -142,6 +143,15 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          2,
          "",
          "embsetup: the world has no tsv form; it is read and written as json\n" + hint},
+        {{"--check", "--list", "bar"},
+         2,
+         "",
+         "embsetup: options '--list' and '--check' cannot be given together\n" + hint},
+        {{"--check", "--dry-run"},
+         2,
+         "",
+         "embsetup: option '--dry-run' needs '--import', '--undo' or '--restore'\n" + hint},
+        {{"--check", "players"}, 2, "", "embsetup: unrecognized argument 'players'\n" + hint},
         {{"--import", "bar", "-C", "missing"},
          2,
          "",
@@ -180,6 +190,7 @@ void check_help_text(const std::string& program) {
         EXPECT_NE(result.out.find("  --format=FORMAT "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --import TABLE "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --dry-run "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --check "), std::string::npos) << result.out;
     }
     std::size_t start = 0;
     while (start < result.out.size()) {
