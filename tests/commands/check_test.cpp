@@ -113,37 +113,36 @@ TEST(Check, EachFindingInItsLine) {
     const ProcessResult run = run_check(dir);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "");
-    const std::string reference_past = "neither -1 (none) nor one of the 20 ";
-    const std::string no_class = "not one of the 5 classes (0 to 4)\n";
-    const std::string no_slot = "not one of the 250 player slots (0 to 249)\n";
-    EXPECT_EQ(run.out,
-              "monsters.dat: 5000 bytes: shorter than the 5100 of its layout\n"
-              "weapons.dat: 723 bytes: longer than the 720 of its layout\n"
-              "clas.dat: missing: the next start creates it\n"
-              "players 3 player_armour_no: 20: " +
-                  reference_past +
-                  "armours (0 to 19)\n"
-                  "players 3 player_weapon_no: -2: " +
-                  reference_past +
-                  "weapons (0 to 19)\n"
-                  "players 3 player_class: 5: " +
-                  no_class + "players 4 player_class: -1: " + no_class +
-                  "bar 2 pl: 250: " + no_slot + "bar 3 pl: -1: " + no_slot +
-                  "players 3 player_lastplayed: \"13/01/99\": not a date as MM/DD/YY\n"
-                  "players 4 player_lastplayed: \"1/2/99\": not a date as MM/DD/YY\n"
-                  "players 4 player_handle: \"" +
-                  std::string(36, 'h') +
-                  "\": no zero byte ends it within its 36 bytes\n"
-                  "monsters 2/3 name: \"" +
-                  std::string(20, 'm') +
-                  "\": no zero byte ends it within its 20 bytes\n"
-                  "weapons 5 name: \"" +
-                  std::string(30, 'w') +
-                  "\": no zero byte ends it within its 30 bytes\n"
-                  "options bbsname: \"" +
-                  std::string(30, 'b') +
-                  "\": no zero byte ends it within its 30 bytes\n"
-                  "players num_players: 5: the count of named player slots is 3\n");
+    const std::string armour_past = "neither -1 (none) nor one of the 20 armours (0 to 19)";
+    const std::string weapon_past = "neither -1 (none) nor one of the 20 weapons (0 to 19)";
+    const std::string no_class = "not one of the 5 classes (0 to 4)";
+    const std::string no_slot = "not one of the 250 player slots (0 to 249)";
+    const std::string no_date = "not a date as MM/DD/YY";
+    const auto unended = [](std::size_t width, char filled) {
+        return "\"" + std::string(width, filled) + "\": no zero byte ends it within its " +
+               std::to_string(width) + " bytes";
+    };
+    const std::string lines[] = {
+        "monsters.dat: 5000 bytes: shorter than the 5100 of its layout",
+        "weapons.dat: 723 bytes: longer than the 720 of its layout",
+        "clas.dat: missing: the next start creates it",
+        "players 3 player_armour_no: 20: " + armour_past,
+        "players 3 player_weapon_no: -2: " + weapon_past,
+        "players 3 player_class: 5: " + no_class,
+        "players 4 player_class: -1: " + no_class,
+        "bar 2 pl: 250: " + no_slot,
+        "bar 3 pl: -1: " + no_slot,
+        "players 3 player_lastplayed: \"13/01/99\": " + no_date,
+        "players 4 player_lastplayed: \"1/2/99\": " + no_date,
+        "players 4 player_handle: " + unended(36, 'h'),
+        "monsters 2/3 name: " + unended(20, 'm'),
+        "weapons 5 name: " + unended(30, 'w'),
+        "options bbsname: " + unended(30, 'b'),
+        "players num_players: 5: the count of named player slots is 3",
+    };
+    std::string expected;
+    for (const std::string& line : lines) expected += line + "\n";
+    EXPECT_EQ(run.out, expected);
     EXPECT_EQ(differences(before, snapshot(dir.path())), "");
 }
 
