@@ -1,7 +1,9 @@
 #include "tables/world_check.h"
 
 #include <cstring>
+#include <iterator>
 #include <span>
+#include <utility>
 
 #include "data/field_value.h"
 #include "data/text_field.h"
