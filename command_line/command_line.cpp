@@ -32,6 +32,7 @@ void print_help(const ProgramInfo& program) {
         std::printf("  or:  %s [-C DIR] --undo N [--dry-run] [--force]\n", program.name);
         std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n", program.name);
         std::printf("  or:  %s [-C DIR] --init [--sample]\n", program.name);
+        std::printf("  or:  %s [-C DIR] --check\n", program.name);
     }
     if (program.updates) std::printf("  or:  %s [-C DIR] [-q] [--wait SECONDS]\n", program.name);
     std::fputs(program.purpose, stdout);
@@ -67,7 +68,10 @@ void print_help(const ProgramInfo& program) {
             "                       where none of them is\n"
             "  --sample             with --init: a small sample world, no players\n"
             "  --dry-run            with --import, --undo or --restore: print the\n"
-            "                       changes, write nothing\n");
+            "                       changes, write nothing\n"
+            "  --check              print each value that the game cannot take and each\n"
+            "                       file of the wrong size, one line each, and write\n"
+            "                       nothing; exit 1 when there is one\n");
     }
     if (program.updates) {
         std::printf(
@@ -223,7 +227,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     std::optional<ListTable> list;
     std::optional<ListTable> import;
     std::optional<ListFormat> format;
-    bool history = false, undo = false, restore = false;
+    bool history = false, undo = false, restore = false, check = false;
     std::optional<long long> record;
     std::optional<ListTable> table_option;
     bool prune = false, force = false;
@@ -275,6 +279,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             prune = true;
         } else if (program.lists && std::strcmp(argument, "--force") == 0) {
             force = true;
+        } else if (program.lists && std::strcmp(argument, "--check") == 0) {
+            check = true;
         } else if (program.lists && std::strcmp(argument, "--dry-run") == 0) {
             dry_run = true;
         } else if (program.lists && std::strcmp(argument, "--allow-delete") == 0) {
@@ -302,10 +308,13 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         return ending_with(close_standard_output(program.name, 0));
     }
     // One thing to do at a time.
-    const std::pair<bool, const char*> actions[] = {
-        {list.has_value(), "--list"}, {import.has_value(), "--import"},
-        {history, "--history"},       {undo, "--undo"},
-        {restore, "--restore"},       {init, "--init"}};
+    const std::pair<bool, const char*> actions[] = {{list.has_value(), "--list"},
+                                                    {import.has_value(), "--import"},
+                                                    {history, "--history"},
+                                                    {undo, "--undo"},
+                                                    {restore, "--restore"},
+                                                    {init, "--init"},
+                                                    {check, "--check"}};
     const char* first_action = nullptr;
     for (const auto& [given_action, name] : actions) {
         if (!given_action) continue;
@@ -352,6 +361,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
         result.restore = RestoreRequest{*record, table_option.value_or(ListTable::world), dry_run};
     if (init) result.init = InitRequest{sample};
     if (program.updates) result.update = UpdateRequest{quiet, wait};
+    if (check) result.check = CheckRequest{};
     return result;
 }
 

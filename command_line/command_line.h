@@ -1,8 +1,8 @@
 // The command line that both programs share. Without arguments they do their
 // work in the current directory; -C DIR works in DIR instead; --help and
 // --version are answered, embsetup also takes --list, --import, --history,
-// --undo and --restore, embupdat -q and --wait, and anything else is refused
-// before any file is opened.
+// --undo, --restore, --init and --check, embupdat -q and --wait, and
+// anything else is refused before any file is opened.
 #pragma once
 
 #include <array>
@@ -88,6 +88,8 @@ struct UpdateRequest {
     // tools; none: the lock's own default.
     std::optional<std::chrono::seconds> wait;
 };
+// embsetup --check
+struct CheckRequest {};
 
 // What a program says about itself in its --help text.
 // embsetup --init [--sample]: a new game, of empty records or the sample world.
@@ -122,15 +124,19 @@ struct CommandLine {
     std::optional<InitRequest> init;
     // The program runs its update so (embupdat, whenever it goes on).
     std::optional<UpdateRequest> update;
+    // The program checks the files, prints what it finds and ends
+    // (embsetup --check).
+    std::optional<CheckRequest> check;
 };
 
 // Looks at the arguments before the program does anything else. No arguments:
 // the result is empty, so the program goes on. --help or --version: the text
 // goes to standard output, which is then closed, and the exit status is 0, or
 // 1 when the text could not be written. --list TABLE, --import TABLE,
-// --history, --undo N or --restore N, with their options, in a program that
-// lists: the request. In a program that updates, the update's request,
-// with -q (--quiet) and --wait SECONDS as given. Any other argument, or
+// --history, --undo N, --restore N, --init or --check, with their options,
+// in a program that lists: the request. In a program that updates, the
+// update's request, with -q (--quiet) and --wait SECONDS as given. Any
+// other argument, or
 // one of these without its value or with another than it takes: one line and
 // a hint on standard error, and the exit status is 2.
 // -C DIR (--directory=DIR), given once or more, changes to each DIR in turn,

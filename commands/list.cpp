@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/regular_files.h"
 #include "data/directory_lock.h"
 #include "data/file_names.h"
 #include "data/game_directory.h"
@@ -31,28 +32,11 @@ bool read_table(const Table& table, Records& records) {
     return false;
 }
 
-// Whether none of the tables' files is refused for its type (each refusal
-// said on standard error): checked before the wait for the lock, which
-// would only end in the same refusal. The read checks again.
-bool all_regular(const ListRequest& request, Records& records) {
-    bool regular = true;
-    for (const ListTable member : world_tables) {
-        if (request.table != ListTable::world && member != request.table) continue;
-        const FileLookup found = look_up_game_file(table_of(member, records).file.name);
-        if (found.ambiguous) continue;
-        if (const std::optional<StoreError> refused = irregular_file_error(found.name)) {
-            report("embsetup", refused->message());
-            regular = false;
-        }
-    }
-    return regular;
-}
-
 }  // namespace
 
 std::optional<std::string> listing_text(const ListRequest& request) {
     Records records{};
-    if (!all_regular(request, records)) return std::nullopt;
+    if (!all_regular(request.table, records)) return std::nullopt;
     // Not while another of our tools writes a file in place.
     const DirectoryLock lock(LockMode::shared);
     if (lock.timed_out()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command_line/command_line.h"
+#include "commands/check.h"
 #include "commands/history.h"
 #include "commands/import.h"
 #include "commands/init.h"
@@ -31,7 +32,8 @@ const ProgramInfo embsetup_info{
     "in the form --list prints and writes the values that differ into the files.\n"
     "Every change is recorded first in the history of the game directory, which\n"
     "--history shows, --undo takes back and --restore goes back to. --init makes a\n"
-    "new game.\n",
+    "new game. With --check it reads the files and prints what in them the game\n"
+    "cannot take.\n",
     true};
 
 }  // namespace
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
     if (command_line.restore)
         return close_standard_output("embsetup", run_restore(*command_line.restore));
     if (command_line.init) return close_standard_output("embsetup", run_init(*command_line.init));
+    // Nor does the check, which only reads the files.
+    if (command_line.check) return close_standard_output("embsetup", run_check());
     // Asked before any file is opened: without a terminal nothing is loaded,
     // created or saved.
     if (const std::optional<std::string> problem = terminal_problem()) {

@@ -89,6 +89,7 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
             {{"-qq"}, 2, "", "embupdat: unrecognized argument '-qq'\n" + hint},
         };
         cases.insert(cases.end(), wait_cases.begin(), wait_cases.end());
+        cases.push_back({{"--check"}, 2, "", "embupdat: unrecognized argument '--check'\n" + hint});
         return cases;
     }
     // embsetup's --list: each wrong use is refused before any file is
@@ -170,6 +171,15 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          "embsetup: the world has no tsv form; it is read and written as json\n" + hint},
         {{"-q"}, 2, "", "embsetup: unrecognized argument '-q'\n" + hint},
         {{"--wait", "5"}, 2, "", "embsetup: unrecognized argument '--wait'\n" + hint},
+        {{"--check", "--list", "bar"},
+         2,
+         "",
+         "embsetup: options '--list' and '--check' cannot be given together\n" + hint},
+        {{"--check", "--dry-run"},
+         2,
+         "",
+         "embsetup: option '--dry-run' needs '--import', '--undo' or '--restore'\n" + hint},
+        {{"--check", "players"}, 2, "", "embsetup: unrecognized argument 'players'\n" + hint},
         {{"--import", "bar", "-C", "missing"},
          2,
          "",
@@ -209,6 +219,8 @@ void check_help_text(const std::string& program) {
         EXPECT_NE(result.out.find("  --import TABLE "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --dry-run "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("  --allow-delete "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --init "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  --check "), std::string::npos) << result.out;
     }
     if (program == "embupdat") {
         EXPECT_NE(result.out.find("  -q, --quiet "), std::string::npos) << result.out;
