@@ -115,6 +115,11 @@ TEST(Init, SampleWorldWithoutPlayersWhoseReferencesHold) {
     // A board with a SysOp and a name of its own.
     EXPECT_EQ(text_of(config, config_at::sysname, config_at::name_width), "Marit Oakhollow");
     EXPECT_EQ(text_of(config, config_at::bbsname, config_at::name_width), "The Quiet Lantern BBS");
+    // And nothing in it that the check finds.
+    const ProcessResult checked =
+        run_process(built_program("embsetup"), {"-C", dir.path().string(), "--check"});
+    EXPECT_EQ(checked.exit_status, 0) << checked.out;
+    EXPECT_EQ(checked.out, "");
 }
 
 // Any one of the seven files, in any case of its name, keeps --init away:
