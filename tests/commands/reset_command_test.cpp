@@ -11,6 +11,7 @@
 #include "tests/support/file_offsets.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/process.h"
+#include "tests/support/tmux.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,41 @@ TEST(ResetCommand, DryRunNamesWhatWouldGoAndWritesNothing) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     EXPECT_FALSE(fs::exists(dir / "embrith-history.sqlite"));
+}
+
+// On a terminal the question names what goes; only y or yes resets.
+TEST(ResetCommand, AsksOnTheTerminalAndResetsOnlyOnYes) {
+    struct Case {
+        const char* answer;
+        bool resets;
+    };
+    for (const Case& c : {Case{"y", true}, Case{"YES", true}, Case{"n", false}, Case{"", false}}) {
+        SCOPED_TRACE(std::string("answer '") + c.answer + "'");
+        GameDir dir;
+        put_game(dir);
+        const DiskState before = contents(dir);
+        TmuxOptions options;
+        options.directory = dir.path();
+        options.columns = 200;
+        TmuxSession pane({built_program("embsetup").string(), "--reset"}, options);
+        const std::string question = "Reset the player base in " +
+                                     fs::canonical(dir.path()).string() +
+                                     ": delete 6 players, message.0, MESSAGE.3, message.249, "
+                                     "news.dat and converse.dat? (y/N)";
+        ASSERT_TRUE(pane.wait_for_row(1, question)) << pane.dump();
+        pane.send_text(c.answer);
+        pane.send_keys({"Enter"});
+        ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+        EXPECT_EQ(pane.exit_status(), c.resets ? 0 : 1) << pane.error_output();
+        if (c.resets) {
+            EXPECT_FALSE(fs::exists(dir / "message.0"));
+            EXPECT_EQ(
+                get_text(read_file(dir / "users.dat"), users_at::player, users_at::name_width), "");
+        } else {
+            EXPECT_EQ(pane.error_output(), "embsetup: nothing reset\n");
+            EXPECT_EQ(differences(before, contents(dir)), "");
+        }
+    }
 }
 
 TEST(ResetCommand, WithoutATerminalOrYesNothingIsReset) {
