@@ -33,6 +33,8 @@ void print_help(const ProgramInfo& program) {
         std::printf("  or:  %s [-C DIR] --restore N [--table TABLE] [--dry-run]\n", program.name);
         std::printf("  or:  %s [-C DIR] --init [--sample]\n", program.name);
         std::printf("  or:  %s [-C DIR] --check\n", program.name);
+        std::printf("  or:  %s [-C DIR] --reset [--dry-run] [--yes]\n", program.name);
+        std::printf("  or:  %s [-C DIR] --purge DAYS [--dry-run]\n", program.name);
     }
     if (program.updates) std::printf("  or:  %s [-C DIR] [-q] [--wait SECONDS]\n", program.name);
     std::fputs(program.purpose, stdout);
@@ -67,8 +69,14 @@ void print_help(const ProgramInfo& program) {
             "  --init               make a new game: the seven files of an empty world,\n"
             "                       where none of them is\n"
             "  --sample             with --init: a small sample world, no players\n"
-            "  --dry-run            with --import, --undo or --restore: print the\n"
-            "                       changes, write nothing\n"
+            "  --reset              reset the player base: empty every player's name,\n"
+            "                       delete the message files, news.dat and\n"
+            "                       converse.dat; asks on the terminal first\n"
+            "  --yes                with --reset: reset without asking\n"
+            "  --purge DAYS         delete each player who last played more than DAYS\n"
+            "                       days ago, and the player's message file\n"
+            "  --dry-run            with --import, --undo, --restore, --reset or\n"
+            "                       --purge: print the changes, write nothing\n"
             "  --check              print each value that the game cannot take and each\n"
             "                       file of the wrong size, one line each, and write\n"
             "                       nothing; exit 1 when there is one\n");
@@ -208,6 +216,19 @@ std::optional<std::string> take_wait(const OptionValue& given,
     return std::nullopt;
 }
 
+// Takes the days of --purge into days; the message of a usage error when
+// they are missing, not a whole number of at least 1, or given a second time.
+std::optional<std::string> take_days(const OptionValue& given, std::optional<int>& days) {
+    const std::string needs =
+        "option '--purge' needs a whole number of days (1 to " + std::to_string(INT_MAX) + ")";
+    if (days) return std::string("option '--purge' is given twice");
+    if (!given.value) return needs;
+    const std::optional<long long> number = whole_number(given.value, INT_MAX);
+    if (!number || *number == 0) return needs + ", not '" + printable(given.value) + "'";
+    days = static_cast<int>(*number);
+    return std::nullopt;
+}
+
 // Enters each directory in turn; false, with the reason on standard error,
 // at the first that cannot be entered.
 bool change_directories(const ProgramInfo& program, const std::vector<const char*>& directories) {
@@ -232,6 +253,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     std::optional<ListTable> table_option;
     bool prune = false, force = false;
     bool init = false, sample = false;
+    bool reset = false, yes = false;
+    std::optional<int> purge_days;
     bool dry_run = false;
     bool allow_delete = false;
     bool quiet = false;
@@ -275,6 +298,12 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
             init = true;
         } else if (program.lists && std::strcmp(argument, "--sample") == 0) {
             sample = true;
+        } else if (program.lists && std::strcmp(argument, "--reset") == 0) {
+            reset = true;
+        } else if (program.lists && std::strcmp(argument, "--yes") == 0) {
+            yes = true;
+        } else if (program.lists && (given = option_value("--purge", argc, argv, i)).matched) {
+            error = take_days(given, purge_days);
         } else if (program.lists && std::strcmp(argument, "--prune") == 0) {
             prune = true;
         } else if (program.lists && std::strcmp(argument, "--force") == 0) {
@@ -314,7 +343,9 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
                                                     {undo, "--undo"},
                                                     {restore, "--restore"},
                                                     {init, "--init"},
-                                                    {check, "--check"}};
+                                                    {check, "--check"},
+                                                    {reset, "--reset"},
+                                                    {purge_days.has_value(), "--purge"}};
     const char* first_action = nullptr;
     for (const auto& [given_action, name] : actions) {
         if (!given_action) continue;
@@ -325,8 +356,11 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     }
     if (format && !list && !import && !history)
         return usage_error(program, "option '--format' needs '--list', '--import' or '--history'");
-    if (dry_run && !import && !undo && !restore)
-        return usage_error(program, "option '--dry-run' needs '--import', '--undo' or '--restore'");
+    if (dry_run && !import && !undo && !restore && !reset && !purge_days)
+        return usage_error(program,
+                           "option '--dry-run' needs '--import', '--undo', '--restore', '--reset' "
+                           "or '--purge'");
+    if (yes && !reset) return usage_error(program, "option '--yes' needs '--reset'");
     if (allow_delete && !import)
         return usage_error(program, "option '--allow-delete' needs '--import'");
     if (prune && !history) return usage_error(program, "option '--prune' needs '--history'");
@@ -360,6 +394,8 @@ CommandLine handle_command_line(int argc, const char* const* argv, const Program
     if (restore)
         result.restore = RestoreRequest{*record, table_option.value_or(ListTable::world), dry_run};
     if (init) result.init = InitRequest{sample};
+    if (reset) result.reset = ResetRequest{dry_run, yes};
+    if (purge_days) result.purge = PurgeRequest{*purge_days, dry_run};
     if (program.updates) result.update = UpdateRequest{quiet, wait};
     if (check) result.check = CheckRequest{};
     return result;

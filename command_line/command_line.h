@@ -1,8 +1,8 @@
 // The command line that both programs share. Without arguments they do their
 // work in the current directory; -C DIR works in DIR instead; --help and
 // --version are answered, embsetup also takes --list, --import, --history,
-// --undo, --restore, --init and --check, embupdat -q and --wait, and
-// anything else is refused before any file is opened.
+// --undo, --restore, --init, --check, --reset and --purge, embupdat -q and
+// --wait, and anything else is refused before any file is opened.
 #pragma once
 
 #include <array>
@@ -97,6 +97,19 @@ struct InitRequest {
     bool sample;
 };
 
+// embsetup --reset [--dry-run] [--yes]: the reset of the player base.
+struct ResetRequest {
+    bool dry_run = false;
+    bool yes = false;  // reset without asking on the terminal
+};
+
+// embsetup --purge DAYS [--dry-run]: deletes the players who last played
+// more than DAYS days ago.
+struct PurgeRequest {
+    int days;
+    bool dry_run = false;
+};
+
 struct ProgramInfo {
     const char* name;      // "embsetup"
     const char* purpose;   // what it does, in two lines
@@ -122,6 +135,10 @@ struct CommandLine {
     std::optional<RestoreRequest> restore;
     // The program makes a new game and ends (embsetup --init).
     std::optional<InitRequest> init;
+    // The program resets the player base and ends (embsetup --reset).
+    std::optional<ResetRequest> reset;
+    // The program deletes the players long gone and ends (embsetup --purge).
+    std::optional<PurgeRequest> purge;
     // The program runs its update so (embupdat, whenever it goes on).
     std::optional<UpdateRequest> update;
     // The program checks the files, prints what it finds and ends
@@ -133,10 +150,10 @@ struct CommandLine {
 // the result is empty, so the program goes on. --help or --version: the text
 // goes to standard output, which is then closed, and the exit status is 0, or
 // 1 when the text could not be written. --list TABLE, --import TABLE,
-// --history, --undo N, --restore N, --init or --check, with their options,
-// in a program that lists: the request. In a program that updates, the
-// update's request, with -q (--quiet) and --wait SECONDS as given. Any
-// other argument, or
+// --history, --undo N, --restore N, --init, --check, --reset or --purge
+// DAYS, with their options, in a program that lists: the request. In a
+// program that updates, the update's request, with -q (--quiet) and --wait
+// SECONDS as given. Any other argument, or
 // one of these without its value or with another than it takes: one line and
 // a hint on standard error, and the exit status is 2.
 // -C DIR (--directory=DIR), given once or more, changes to each DIR in turn,

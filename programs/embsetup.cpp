@@ -11,6 +11,8 @@
 #include "commands/import.h"
 #include "commands/init.h"
 #include "commands/list.h"
+#include "commands/purge.h"
+#include "commands/reset.h"
 #include "commands/restore.h"
 #include "commands/undo.h"
 #include "console/terminal_console.h"
@@ -33,7 +35,8 @@ const ProgramInfo embsetup_info{
     "Every change is recorded first in the history of the game directory, which\n"
     "--history shows, --undo takes back and --restore goes back to. --init makes a\n"
     "new game. With --check it reads the files and prints what in them the game\n"
-    "cannot take.\n",
+    "cannot take; --reset resets the player base and --purge deletes the players\n"
+    "who have not played for DAYS days.\n",
     true};
 
 }  // namespace
@@ -59,6 +62,10 @@ int main(int argc, char** argv) {
     if (command_line.init) return close_standard_output("embsetup", run_init(*command_line.init));
     // Nor does the check, which only reads the files.
     if (command_line.check) return close_standard_output("embsetup", run_check());
+    if (command_line.reset)
+        return close_standard_output("embsetup", run_reset(*command_line.reset));
+    if (command_line.purge)
+        return close_standard_output("embsetup", run_purge(*command_line.purge));
     // Asked before any file is opened: without a terminal nothing is loaded,
     // created or saved.
     if (const std::optional<std::string> problem = terminal_problem()) {

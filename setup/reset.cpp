@@ -1,12 +1,11 @@
 #include "setup/reset.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "history/change_recorder.h"
-#include "session/file_deletion.h"
+#include "session/player_base_reset.h"
 
 namespace {
 
@@ -68,13 +67,6 @@ class FailureRows {
     std::vector<std::string> lines_;
 };
 
-// Deletes a game file as a part of the reset's change; true when it is gone.
-bool delete_game_file(FileDeletion& deletion, FailureRows& failures, const char* lower_name) {
-    const std::optional<std::string> kept = deletion.remove(lower_name);
-    if (kept) failures.add(*kept);
-    return !kept;
-}
-
 }  // namespace
 
 void reset_player_base(Console& console, Records& records, FileSession& files) {
@@ -93,22 +85,10 @@ void reset_player_base(Console& console, Records& records, FileSession& files) {
 
     FailureRows failures(console);
     ChangeRecorder recorder("embsetup", "reset");
-    FileDeletion deletion(recorder);
-    for (int slot = 0; slot < player_slots; ++slot) {
-        records.userbase.player[slot][0] = '\0';
-        const std::string message_file = "message." + std::to_string(slot);
-        delete_game_file(deletion, failures, message_file.c_str());
-    }
-
-    // The conversation goes with the player base. Emptied in memory as the
-    // next start would create it, so the editor shows what the game will
-    // have; the quit recreates converse.dat only for lines typed after this.
-    records.converse = Converse{};
-    if (delete_game_file(deletion, failures, "converse.dat"))
-        files.mark_deleted(converse_file(records.converse));
-    delete_game_file(deletion, failures, "news.dat");
+    const bool deleted_unrecorded = reset_player_base_files(
+        records, files, recorder, [&](const std::string& line) { failures.add(line); });
     recorder.finish();
-    if (deletion.deleted_unrecorded()) files.not_in_history(recorder.problem());
+    if (deleted_unrecorded) files.not_in_history(recorder.problem());
 
     console.printf("\nDone...\nPress a key...");
     console.getch();

@@ -148,11 +148,40 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
         {{"--dry-run"},
          2,
          "",
-         "embsetup: option '--dry-run' needs '--import', '--undo' or '--restore'\n" + hint},
+         "embsetup: option '--dry-run' needs '--import', '--undo', '--restore', '--reset' or "
+         "'--purge'\n" +
+             hint},
         {{"--list", "bar", "--dry-run"},
          2,
          "",
-         "embsetup: option '--dry-run' needs '--import', '--undo' or '--restore'\n" + hint},
+         "embsetup: option '--dry-run' needs '--import', '--undo', '--restore', '--reset' or "
+         "'--purge'\n" +
+             hint},
+        {{"--list", "bar", "--yes"}, 2, "", "embsetup: option '--yes' needs '--reset'\n" + hint},
+        {{"--reset", "--init"},
+         2,
+         "",
+         "embsetup: options '--init' and '--reset' cannot be given together\n" + hint},
+        {{"--purge"},
+         2,
+         "",
+         "embsetup: option '--purge' needs a whole number of days (1 to 2147483647)\n" + hint},
+        {{"--purge", "0"},
+         2,
+         "",
+         "embsetup: option '--purge' needs a whole number of days (1 to 2147483647), not "
+         "'0'\n" +
+             hint},
+        {{"--purge=2147483648"},
+         2,
+         "",
+         "embsetup: option '--purge' needs a whole number of days (1 to 2147483647), not "
+         "'2147483648'\n" +
+             hint},
+        {{"--purge", "30", "--purge", "30"},
+         2,
+         "",
+         "embsetup: option '--purge' is given twice\n" + hint},
         {{"--list", "players", "--allow-delete"},
          2,
          "",
@@ -178,7 +207,9 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
         {{"--check", "--dry-run"},
          2,
          "",
-         "embsetup: option '--dry-run' needs '--import', '--undo' or '--restore'\n" + hint},
+         "embsetup: option '--dry-run' needs '--import', '--undo', '--restore', '--reset' or "
+         "'--purge'\n" +
+             hint},
         {{"--check", "players"}, 2, "", "embsetup: unrecognized argument 'players'\n" + hint},
         {{"--import", "bar", "-C", "missing"},
          2,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProcessResult {
@@ -19,6 +20,11 @@ struct ProcessOptions {
     // A guard for a run that might never end (a FIFO that blocks it): past
     // this it is killed (SIGKILL, so its status is 128 + 9). None when zero.
     std::chrono::milliseconds time_limit{0};
+    // Variables set in its environment, over the test's own.
+    std::vector<std::pair<std::string, std::string>> environment{};
+    // Started in a session of its own, so that it has no controlling
+    // terminal even where the tests run in one.
+    bool without_terminal = false;
 };
 
 // A program that the build puts at the top of the build folder.
