@@ -90,23 +90,14 @@ static_assert(std::size(sample_armours) <= armour_entries &&
               std::size(sample_weapons) <= weapon_entries);
 static_assert(std::size(sample_bar_lines) <= converse_lines);
 
-void fill_armours(Armour& armour) {
-    int i = 0;
-    for (const Gear& gear : sample_armours) {
-        set_field_text(armour.name[i], gear.name);
-        armour.def[i] = gear.strength;
-        armour.price[i] = gear.price;
-        ++i;
-    }
-}
-
-void fill_weapons(Weapon& weapon) {
-    int i = 0;
-    for (const Gear& gear : sample_weapons) {
-        set_field_text(weapon.name[i], gear.name);
-        weapon.str[i] = gear.strength;
-        weapon.price[i] = gear.price;
-        ++i;
+// A shop's table, armours or weapons: each entry's name, strength field
+// (an armour's def, a weapon's str) and price.
+template <typename Shop, typename Strength, std::size_t N>
+void fill_shop(Shop& shop, Strength Shop::*strength, const Gear (&gear)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        set_field_text(shop.name[i], gear[i].name);
+        (shop.*strength)[i] = gear[i].strength;
+        shop.price[i] = gear[i].price;
     }
 }
 
@@ -161,8 +152,8 @@ void fill_configuration(Configuration& configuration) {
 void fill_sample_world(Records& records) {
     fill_configuration(records.configuration);
     fill_monsters(records.monsters);
-    fill_weapons(records.weapon);
-    fill_armours(records.armour);
+    fill_shop(records.weapon, &Weapon::str, sample_weapons);
+    fill_shop(records.armour, &Armour::def, sample_armours);
     fill_bar(records.converse);
     fill_classes(records.clas);
 }
