@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/field_value.h"
+#include "data/last_played.h"
 #include "data/text_field.h"
 #include "tables/table.h"
 #include "tables/value_lines.h"
@@ -62,15 +63,6 @@ std::string reference_reason(const Reference& reference) {
     return reference.none_is_minus_1 ? "neither -1 (none) nor " + entries : "not " + entries;
 }
 
-bool is_date(std::string_view text) {
-    if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
-    for (const std::size_t at : {0, 1, 3, 4, 6, 7})
-        if (text[at] < '0' || text[at] > '9') return false;
-    const int month = (text[0] - '0') * 10 + (text[1] - '0');
-    const int day = (text[3] - '0') * 10 + (text[4] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 }  // namespace
 
 std::string finding_line(const Finding& finding) {
@@ -108,7 +100,8 @@ std::vector<Finding> last_played_findings(Records& records) {
     const Table players = table_of(ListTable::players, records);
     const FieldArray& field = field_named<Userbase>("player_lastplayed");
     for (std::size_t slot = 0; slot < players.entries; ++slot) {
-        if (!is_named(players, slot) || is_date(text_of(value_of(players, field, slot)))) continue;
+        if (!is_named(players, slot) || last_played_date(text_of(value_of(players, field, slot))))
+            continue;
         found.push_back(finding_at(players, field, slot, "not a date as MM/DD/YY"));
     }
     return found;
