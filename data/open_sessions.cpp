@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -51,6 +52,10 @@ std::vector<OpenSession> other_open_sessions() {
     for (const HeldLock& lock : locks_held_on(fd, "OFDLCK")) {
         const long pid = static_cast<long>(lock.start);
         if (pid <= 0 || pid == getpid() || process_name(pid) != "embsetup") continue;
+        // /proc/locks has been seen to show one session's mark twice; a
+        // process is one session.
+        if (std::ranges::any_of(sessions, [pid](const OpenSession& s) { return s.pid == pid; }))
+            continue;
         const std::string user = process_user(pid);
         const std::optional<std::time_t> started = process_start_time(pid);
         if (user.empty() || !started) continue;  // gone meanwhile
