@@ -129,14 +129,17 @@ std::optional<LoadResult> look_up_failure(const GameFile& file, const FileLookup
     return std::nullopt;
 }
 
-// Reads the record from an open file and closes it.
+// Reads the record from an open file, and its size, and closes it.
 LoadResult read_and_close(int fd, const GameFile& file, const std::string& name) {
     const ssize_t got = read_fully(fd, file.record);
+    struct stat info {};
+    const bool sized = got >= 0 && fstat(fd, &info) == 0;
     const int read_error = errno;
     const bool closed = close(fd) == 0;
-    if (got < 0) return {LoadOutcome::failed, error_of(name, read_error), name};
+    if (!sized) return {LoadOutcome::failed, error_of(name, read_error), name};
     if (!closed) return {LoadOutcome::failed, error_of(name, errno), name};
-    return {LoadOutcome::loaded, std::nullopt, name, static_cast<std::size_t>(got)};
+    return {LoadOutcome::loaded, std::nullopt, name, static_cast<std::size_t>(got),
+            static_cast<std::uintmax_t>(info.st_size)};
 }
 
 // The first head_size bytes of a regular file, or all of a shorter one,
@@ -203,7 +206,7 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
         const SaveResult created = create_record(file);
         // A create that could not be confirmed on the disk is there all the same.
         return {created.outcome == SaveOutcome::failed ? LoadOutcome::failed : LoadOutcome::created,
-                created.error, name, file.record.size()};
+                created.error, name, file.record.size(), file.record.size()};
     }
     return read_and_close(opened.fd, file, name);
 }

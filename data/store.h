@@ -56,6 +56,9 @@ struct LoadResult {
     // How many bytes of the record the file held (the record's size for a
     // file created, fewer for a short file).
     std::size_t length = 0;
+    // The file's size once it was read (more than length for a long file),
+    // or as it was created.
+    std::uintmax_t file_size = 0;
 };
 
 // Loads a file into its record, under the name look_up_game_file finds,

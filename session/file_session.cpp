@@ -9,6 +9,7 @@
 #include "data/store.h"
 #include "history/history.h"
 #include "tables/value_lines.h"
+#include "tables/world_check.h"
 
 namespace {
 
@@ -102,6 +103,10 @@ FileSession::FileSession(Records& records) {
         loaded.name = result.name;
         if (result.outcome == LoadOutcome::failed) loaded.state = SessionFile::State::unread;
         if (result.outcome == LoadOutcome::created) created_files_.push_back(result.name);
+        if (result.outcome == LoadOutcome::loaded)
+            if (const std::optional<Finding> odd =
+                    file_size_finding(result.name, file.record.size(), result.file_size))
+                size_lines_.push_back(finding_line(*odd));
         loaded.baseline.assign(file.record.begin(), file.record.end());
         loaded.baseline_length = result.length;
     }

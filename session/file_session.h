@@ -79,8 +79,11 @@ class FileSession {
     // The files that the load created, since they were missing, by the
     // names they were created under, in the order of loading.
     const std::vector<std::string>& created_files() const { return created_files_; }
-    // One more line of those, for what went wrong around the load.
+    // One more line of the problems, for what went wrong around the load.
     void add_load_problem(std::string problem) { load_problems_.push_back(std::move(problem)); }
+    // The files whose size was not their layout's at start-up, one line
+    // each as --check names them, in the order of loading.
+    const std::vector<std::string>& size_lines() const { return size_lines_; }
     // The files that will not be written, since their content was never
     // read, by the names they were found under.
     std::vector<std::string> unread_files() const;
@@ -134,6 +137,7 @@ class FileSession {
 
     std::vector<std::string> load_problems_;
     std::vector<std::string> created_files_;
+    std::vector<std::string> size_lines_;
     std::vector<SessionFile> files_;  // in the order of saving
     bool lock_timed_out_ = false;     // the last round gave up waiting for the lock
     std::string lock_holder_;         // who held it then, where that was seen
