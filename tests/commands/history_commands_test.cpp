@@ -91,7 +91,7 @@ TEST(HistoryCommands, EveryKindOfChangeIsARecordShownValueByValue) {
         (std::vector<std::string>{"weapons.dat: changed", "weapons 0 str: " + str0 + " -> 77"}));
 
     // A save at the end of a session: the player editor's gold in hand of slot 0.
-    const ProcessResult saved = run(game.dir.path(), "session_tool", {"PQ555\r-Q"});
+    const ProcessResult saved = run(game.dir.path(), "session_tool", {" PQ555\r-Q"});
     EXPECT_EQ(saved.exit_status, 0) << saved.err;
     EXPECT_NE(saved.err.find("users.dat: saved (1 field changed; history 2)"), std::string::npos)
         << saved.err;
@@ -168,7 +168,7 @@ TEST(HistoryCommands, UndoOfAResetBringsBackTheDeletedFilesByteForByte) {
     write_file(game.dir / "news.dat", news);
     const Bytes converse = read_file(game.dir / "converse.dat");
     // The reset, a key past its "Press a key...", then the end of input saves.
-    const ProcessResult reset = run(game.dir.path(), "reset_tool", {"RYy "});
+    const ProcessResult reset = run(game.dir.path(), "reset_tool", {" RYy "});
     ASSERT_EQ(reset.exit_status, 0) << reset.err;
     ASSERT_FALSE(file_exists(game.dir / "message.3"));
     EXPECT_TRUE(record_heading(game.dir.path(), 1).ends_with(", embsetup reset"));
