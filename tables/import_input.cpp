@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "command_line/given_names.h"
 #include "text/utf8.h"
 
 namespace {
@@ -81,9 +82,9 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
         parsed.tables.emplace_back(TableInput{table_of(request.table, records), {}});
     const Table& table = given.table;
     const std::vector<KeyColumn> keys = key_columns(table);
+    const std::string file = shown_given_name(request.file);
     const auto problem = [&](std::size_t line, const std::string& message) {
-        parsed.problems.push_back(
-            {line, request.file + ":" + std::to_string(line) + ": " + message});
+        parsed.problems.push_back({line, file + ":" + std::to_string(line) + ": " + message});
     };
 
     // A spreadsheet may begin its UTF-8 text with a byte order mark.
@@ -159,7 +160,7 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
                               std::to_string(columns.size()));
             continue;
         }
-        InputRow row{request.file + ":" + std::to_string(line), "", line, 0, {}};
+        InputRow row{file + ":" + std::to_string(line), "", line, 0, {}};
         std::vector<std::size_t> numbers;
         bool keyed = true;
         for (const KeyColumn& key : keys) {
@@ -305,6 +306,7 @@ void take_json_rows(TableInput& given, const Json& rows, const std::string& pref
 
 void parse_json(const ImportRequest& request, std::string_view input, ParsedInput& parsed,
                 Records& records) {
+    const std::string prefix = shown_given_name(request.file) + ": ";
     RepeatedMembers repeated;
     Json document;
     try {
@@ -315,14 +317,13 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
         std::string reason = error.what();
         if (const std::size_t end = reason.find("] "); end != std::string::npos)
             reason.erase(0, end + 2);
-        parsed.problems.push_back({0, request.file + ": " + printable(reason)});
+        parsed.problems.push_back({0, prefix + printable(reason)});
         return;
     } catch (const NestedTooDeep&) {
-        parsed.problems.push_back({0, request.file + ": nested deeper than " +
-                                          std::to_string(max_json_depth) + " levels"});
+        parsed.problems.push_back(
+            {0, prefix + "nested deeper than " + std::to_string(max_json_depth) + " levels"});
         return;
     }
-    const std::string prefix = request.file + ": ";
     if (request.table != ListTable::world) {
         TableInput& given =
             parsed.tables.emplace_back(TableInput{table_of(request.table, records), {}});
