@@ -200,8 +200,9 @@ void show_start_notice(Console& console, const FileSession& files,
         const bool last = i + 1 == sizes.size();
         // The row for "and N more" stays while more are to come.
         if (rows_of(rows) > rows_left - (last ? 0 : 1)) {
-            console.printf("and %lu more files of the wrong size (embsetup --check names them)\n",
-                           sizes.size() - i);
+            const std::size_t more = sizes.size() - i;
+            console.printf("and %lu more file%s of the wrong size (embsetup --check names them)\n",
+                           more, more == 1 ? "" : "s");
             break;
         }
         print_rows(console, rows);
