@@ -243,7 +243,8 @@ struct TerminalConsole::Terminal {
     TerminalCharset charset;
     TerminalSize size{min_columns, min_rows};
     ShownScreen shown;
-    std::string request;  // the request to enlarge the terminal while it shows
+    std::string request;    // the request to enlarge the terminal while it shows
+    bool bell_due = false;  // the bell rings with the next update
     std::optional<KeyDecoder> decoder;
     std::chrono::milliseconds escape_delay{default_escape_delay_ms};
 };
@@ -333,6 +334,7 @@ void TerminalConsole::Terminal::show(const Screen& model) {
                       size.rows);
         const bool showing = request == text;
         forget_shown();
+        bell_due = false;
         if (!showing)
             write_all(drawing.clear +
                       std::string(text).substr(0, static_cast<std::size_t>(size.columns)));
@@ -341,6 +343,8 @@ void TerminalConsole::Terminal::show(const Screen& model) {
     }
     request.clear();
     TerminalUpdate update = terminal_update(drawing, size, shown, model);
+    if (bell_due) update.bytes += description.bell;
+    bell_due = false;
     write_all(update.bytes);
     shown = std::move(update.shown);
 }
@@ -381,6 +385,10 @@ std::string wait_for_bytes(std::optional<KeyDecoder::Clock::time_point> deadline
 
 void TerminalConsole::show_now() {
     terminal_->show(screen());
+}
+
+void TerminalConsole::bell() {
+    terminal_->bell_due = true;
 }
 
 ConsoleInput TerminalConsole::next_input() {

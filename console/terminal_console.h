@@ -37,6 +37,7 @@ class TerminalConsole : public Console {
 
     // Brings the terminal up to date from the model.
     void show_now() override;
+    void bell() override;
 
   protected:
     // Brings the terminal up to date from the model, then waits for a key
