@@ -296,30 +296,30 @@ RunReport run_embsetup(Console& console, Records& records,
 
     // Every edit in memory is one the operator completed, so a console that
     // goes away (end of input, hangup, terminate) saves like Q does, and
-    // asks nothing.
-    std::optional<int> closed_signal;
+    // asks nothing; so does a quit from a screen that can ask nothing.
+    std::optional<ConsoleClosed> closed;
     try {
         show_start_notice(console, files, other_sessions);
         run_main_menu(console, records, files);
-    } catch (const ConsoleClosed& closed) {
-        closed_signal = closed.signal;
+    } catch (const ConsoleClosed& closing) {
+        closed = closing;
     }
 
     // Nobody can answer a console that is gone: the operator's values stand.
     std::vector<Conflict> asked;
-    if (!closed_signal) {
+    if (!closed) {
         try {
             settle_conflicts(console, files, asked);
-        } catch (const ConsoleClosed& closed) {
-            closed_signal = closed.signal;
+        } catch (const ConsoleClosed& closing) {
+            closed = closing;
         }
     }
     // Each round is one change of the history.
     auto recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
     bool all_saved = files.save_pending(
-        *recorder, closed_signal ? std::function<void(const std::string&)>{} : say_waiting);
+        *recorder, closed ? std::function<void(const std::string&)>{} : say_waiting);
     recorder->finish();
-    if (!closed_signal) {
+    if (!closed) {
         try {
             while (!all_saved && ask_to_try_again(console, files.report())) {
                 settle_conflicts(console, files, asked);
@@ -327,8 +327,8 @@ RunReport run_embsetup(Console& console, Records& records,
                 all_saved = files.save_pending(*recorder, say_waiting);
                 recorder->finish();
             }
-        } catch (const ConsoleClosed& closed) {
-            closed_signal = closed.signal;
+        } catch (const ConsoleClosed& closing) {
+            closed = closing;
         }
     }
 
@@ -343,9 +343,9 @@ RunReport run_embsetup(Console& console, Records& records,
         report.messages.push_back(not_in_history_line(problem));
     const bool recorded = history_problems.empty();
     const bool all_written = files.all_written();
-    if (closed_signal)
+    if (closed && !closed->quit)
         report.messages.push_back(
-            closed_by(*closed_signal) +
+            closed_by(closed->signal) +
             (all_written ? "all files saved" : "not every file could be saved"));
     report.exit_status = !all_written ? 1 : recorded ? 0 : 3;
     return report;
