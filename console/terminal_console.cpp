@@ -430,6 +430,8 @@ ConsoleInput TerminalConsole::next_input() {
                 continue;
             }
             if (const auto converted = terminal_->console_input(*input)) return *converted;
+            // A character that the code page lacks is not taken: the bell says so.
+            terminal_->bell_due = true;
         }
         terminal_->show(screen());
         // The rest of a sequence belongs to it while it comes within the

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "text/printable.h"
+
 namespace history_sqlite {
 
 namespace {
@@ -57,7 +59,7 @@ HistoryError Connection::error(const std::string& doing) const {
 }
 
 HistoryError Connection::error(const std::string& doing, const std::string& reason) const {
-    return HistoryError("history " + path_ + ": " + doing + ": " + reason);
+    return HistoryError("history " + printable(path_) + ": " + doing + ": " + reason);
 }
 
 Statement::Statement(Connection& connection, const char* sql, std::string doing)

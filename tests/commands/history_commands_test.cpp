@@ -221,7 +221,8 @@ TEST(HistoryCommands, RestoreOfOneTableLeavesTheOtherFiles) {
 
 TEST(HistoryCommands, AHistoryThatCannotBeWrittenDoesNotStopTheChange) {
     Game game;
-    const fs::path nowhere = game.dir / "no-such-folder" / "history.sqlite";
+    // The name's escape sequence is shown by its codes, never sent as it is.
+    const fs::path nowhere = game.dir / "no-such\x1b[2J-folder" / "history.sqlite";
     setenv("EMBRITH_HISTORY", nowhere.c_str(), 1);
     const ProcessResult imported =
         embsetup(game.dir.path(), {"--import", "weapons"}, "weapon\tstr\n0\t77\n");
@@ -237,6 +238,8 @@ TEST(HistoryCommands, AHistoryThatCannotBeWrittenDoesNotStopTheChange) {
     EXPECT_EQ(updated.exit_status, 3) << updated.err;
     EXPECT_NE(updated.err.find("embupdat: this change is not in the history: "), std::string::npos)
         << updated.err;
+    EXPECT_EQ(imported.err.find('\x1b'), std::string::npos) << imported.err;
+    EXPECT_EQ(updated.err.find('\x1b'), std::string::npos) << updated.err;
     EXPECT_FALSE(fs::exists(nowhere));
 }
 

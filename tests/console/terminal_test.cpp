@@ -255,6 +255,24 @@ TEST(TerminalConsole, ACharacterPastTheRoomRingsTheBell) {
     ASSERT_TRUE(pane.wait_for_row(6, "Text: abcdefghZ")) << pane.dump();
 }
 
+// A typed character that code page 437 lacks is not taken either, and the
+// bell says so.
+TEST(TerminalConsole, ACharacterTheCodePageLacksRingsTheBell) {
+    Probe probe;
+    const TmuxSession& pane = probe.session;
+    const std::filesystem::path output = pane.folder() / "output";
+    pane.record_output(output);
+    pane.send_text("t");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text:")) << pane.dump();
+    pane.send_text("a\u20acb");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text: ab")) << pane.dump();
+    settled_size(output);
+    const Bytes recorded = read_file(output);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\a'), 1);
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_row(6, "Text: ab")) << pane.dump();
+}
+
 TEST(TerminalConsole, ARedrawSendsOnlyTheChangedCells) {
     // script(1) records every byte that the probe sends to its terminal,
     // after a header line of its own.
