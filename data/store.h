@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_stamp.h"
 #include "data/records.h"
 
 // What went wrong with one file: the name it was found under and the reason.
@@ -56,6 +57,9 @@ struct LoadResult {
     // How many bytes of the record the file held (the record's size for a
     // file created, fewer for a short file).
     std::size_t length = 0;
+    // The status of the file read, as it was before the read: for a later
+    // look that tells whether it changed since (none for a file created).
+    std::optional<FileStamp> stamp = std::nullopt;
 };
 
 // Loads a file into its record, under the name look_up_game_file finds,

@@ -81,6 +81,17 @@ std::size_t written_values(const std::vector<ValueChange>& changes) {
         changes, [](const ValueChange& change) { return change.kind != ChangeKind::theirs; }));
 }
 
+// The operator has changed nothing of the record, and no save of the run
+// has left anything of it in the file.
+bool unedited(const SessionFile& file) {
+    return std::ranges::equal(file.file.record, file.baseline) && file.attempted.empty();
+}
+
+// The file still holds the bytes that the load read, by its status.
+bool unchanged_since_load(const SessionFile& file) {
+    return file.stamp && unchanged_since(file.name, *file.stamp);
+}
+
 // How many conflicts a save's report names before it refers to the history.
 constexpr std::size_t conflicts_named = 3;
 
@@ -104,6 +115,7 @@ FileSession::FileSession(Records& records) {
         if (result.outcome == LoadOutcome::created) created_files_.push_back(result.name);
         loaded.baseline.assign(file.record.begin(), file.record.end());
         loaded.baseline_length = result.length;
+        loaded.stamp = result.stamp;
     }
 }
 
@@ -114,6 +126,7 @@ FileSession::FileSession(const GameFile& file, const LoadResult& read) {
     if (read.outcome == LoadOutcome::failed) adopted.state = SessionFile::State::unread;
     adopted.baseline.assign(file.record.begin(), file.record.end());
     adopted.baseline_length = read.length;
+    adopted.stamp = read.stamp;
 }
 
 std::string Conflict::line() const {
@@ -145,6 +158,7 @@ void FileSession::mark_deleted(const GameFile& deleted) {
     file.state = SessionFile::State::pending;
     file.baseline.assign(file.file.record.size(), std::byte{0});
     file.baseline_length = 0;
+    file.stamp.reset();
 }
 
 bool FileSession::marked_deleted(const GameFile& file) const {
@@ -177,7 +191,11 @@ bool FileSession::save_pending(ChangeRecorder& recorder,
 std::vector<Conflict> FileSession::conflicts_now() const {
     std::vector<Conflict> conflicts;
     for (const SessionFile& file : files_) {
-        if (file.state != SessionFile::State::pending) continue;
+        // Only a value that the operator changed can be in conflict, and
+        // only with a file that another program changed since the load.
+        if (file.state != SessionFile::State::pending || unedited(file) ||
+            unchanged_since_load(file))
+            continue;
         const FileBytes disk = read_file_bytes(file.name, file.file.record.size());
         if (!disk.bytes) continue;
         const MergeResult merged =
@@ -201,6 +219,15 @@ void FileSession::take_disk_values(const std::vector<Conflict>& conflicts) {
 }
 
 void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
+    // A whole file that nobody changed is left as it is: a merge would
+    // give the bytes that it holds.
+    if (unedited(file) && !file.deleted && file.baseline_length == file.file.record.size() &&
+        unchanged_since_load(file)) {
+        file.state = SessionFile::State::unchanged;
+        return;
+    }
+    // What the save leaves in the file is told by what it reads.
+    file.stamp.reset();
     MergeResult merged;
     std::vector<std::byte> before;
     std::vector<ValueChange> changes;

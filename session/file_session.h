@@ -33,6 +33,10 @@ struct SessionFile {
     // what another program wrote.
     std::vector<std::byte> baseline;
     std::size_t baseline_length = 0;
+    // The file's status as the load saw it, while the baseline is what the
+    // load read: where the file's status is still that, it still holds the
+    // baseline, and is not read again to be merged.
+    std::optional<FileStamp> stamp;
     // What a save that failed in place may have left in the file.
     std::vector<std::byte> attempted;
     std::optional<StoreError> failure;  // why its last save failed, or was not confirmed
