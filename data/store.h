@@ -109,9 +109,10 @@ using ComposeContent = std::function<std::vector<std::byte>(std::span<const std:
 // Saves the file of that name (a load's name, not looked up again): reads
 // its head as it is now, hands that to compose, and writes the result in
 // its place (file_write.h: a new copy renamed over it, or in place) unless
-// the file already holds exactly that. The file is opened with the save's
-// open mode, never created: a missing file is a failure unless
-// absent_is_expected. A file that cannot be read again is not written.
+// the file already holds exactly that. The file is opened once, to be
+// read; it is saved only where this process may open it with the save's
+// open mode, and opened so only to be written in place. It is never
+// created: a missing file is a failure unless absent_is_expected. A file that cannot be read again is not written.
 // Throws std::logic_error where compose returns more than head_size bytes
 // for a file that goes on past them.
 SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_size,
