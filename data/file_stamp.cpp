@@ -43,6 +43,12 @@ timespec time_now() {
     return now;
 }
 
+bool still_as_stamped(const struct stat& info, const FileStamp& stamp) {
+    return !stamp.racy && S_ISREG(info.st_mode) && info.st_dev == stamp.device &&
+           info.st_ino == stamp.inode && info.st_size == stamp.size &&
+           same_time(info.st_mtim, stamp.modified) && same_time(info.st_ctim, stamp.changed);
+}
+
 bool unchanged_since(const std::string& name, const FileStamp& stamp) {
     if (stamp.racy) return false;
     struct stat now {};
@@ -51,7 +57,5 @@ bool unchanged_since(const std::string& name, const FileStamp& stamp) {
         const FollowCheck check = check_symlinks(name);
         if (check.refusal || !check.found || stat(name.c_str(), &now) != 0) return false;
     }
-    return S_ISREG(now.st_mode) && now.st_dev == stamp.device && now.st_ino == stamp.inode &&
-           now.st_size == stamp.size && same_time(now.st_mtim, stamp.modified) &&
-           same_time(now.st_ctim, stamp.changed);
+    return still_as_stamped(now, stamp);
 }

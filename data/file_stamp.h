@@ -26,9 +26,13 @@ FileStamp stamp_of(const struct stat& info, const timespec& loaded_at);
 // The system's time now, for stamp_of.
 timespec time_now();
 
-// Whether the file of that name is surely the one stamped, unchanged: the
-// same device and inode, size, modification and status-change times (to
-// the nanosecond), and a stamp not racy. A symlink is followed only as
+// Whether a file's status now, info, is surely the stamped one's, unchanged:
+// the same device and inode, size, modification and status-change times
+// (to the nanosecond), and a stamp not racy.
+bool still_as_stamped(const struct stat& info, const FileStamp& stamp);
+
+// Whether the file of that name is surely the one stamped, unchanged, by
+// its status (still_as_stamped). A symlink is followed only as
 // symlink_rule.h allows; one that is not is a change. False wherever the
 // status cannot be had.
 bool unchanged_since(const std::string& name, const FileStamp& stamp);

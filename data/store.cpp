@@ -253,8 +253,24 @@ LoadResult read_record(const GameFile& file) {
     return read_and_close(opened, file, found.name, loaded_at);
 }
 
+namespace {
+
+// The head of the file just opened, from what the caller knows of it where
+// its status is still the one known.
+std::optional<std::vector<std::byte>> head_of(const Opened& opened, std::size_t head_size,
+                                              const std::optional<KnownHead>& known) {
+    const auto size = static_cast<std::size_t>(opened.info.st_size);
+    if (known && still_as_stamped(opened.info, known->stamp) &&
+        known->bytes.size() == std::min(size, head_size))
+        return std::vector<std::byte>(known->bytes.begin(), known->bytes.end());
+    return read_head(opened, head_size);
+}
+
+}  // namespace
+
 SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_size,
-                     const ComposeContent& compose, bool absent_is_expected) {
+                     const ComposeContent& compose, bool absent_is_expected,
+                     const std::optional<KnownHead>& known) {
     // Read again right before the write: what another program wrote until
     // now is part of what compose sees.
     const Opened reader = open_regular(name, O_RDONLY);
@@ -267,7 +283,7 @@ SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_si
         close(reader.fd);
         return result;
     };
-    const std::optional<std::vector<std::byte>> head = read_head(reader, head_size);
+    const std::optional<std::vector<std::byte>> head = head_of(reader, head_size, known);
     struct stat info {};
     if (!head || fstat(reader.fd, &info) != 0)
         return given_up({SaveOutcome::failed, error_of(name, errno, "cannot read it again")});

@@ -226,7 +226,11 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
         file.state = SessionFile::State::unchanged;
         return;
     }
-    // What the save leaves in the file is told by what it reads.
+    // The save reads the file unless its status shows that it still holds
+    // what the load read; what it leaves there is told by what it reads.
+    std::optional<KnownHead> known;
+    if (file.stamp)
+        known = KnownHead{*file.stamp, std::span(file.baseline).first(file.baseline_length)};
     file.stamp.reset();
     MergeResult merged;
     std::vector<std::byte> before;
@@ -246,8 +250,8 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
         if (merged.bytes != before) record(before);
         return merged.bytes;
     };
-    SaveResult result =
-        save_file(file.name, file.file.save_mode, file.file.record.size(), compose, file.deleted);
+    SaveResult result = save_file(file.name, file.file.save_mode, file.file.record.size(), compose,
+                                  file.deleted, known);
     if (result.outcome == SaveOutcome::absent) {
         if (all_zero(file.file.record)) {
             file.state = SessionFile::State::absent;

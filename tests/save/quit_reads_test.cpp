@@ -219,8 +219,30 @@ TEST(QuitReads, AFileNobodyEditedThatTheGameCutShortOrDeletedIsStillSeen) {
         << testing::PrintToString(lines);
 }
 
+TEST(QuitReads, TheSaveMergesAChangeOfTheSameSizeWithinTheSameSecond) {
+    const std::vector<std::pair<const char*, decltype(&write_in_place_keeping_mtime)>> writes = {
+        {"in place", write_in_place_keeping_mtime}, {"renamed over it", replace_keeping_mtime}};
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        GameDir dir;
+        write_settled_game(dir);
+        Records records;
+        FileSession files(records);
+        records.configuration.ftsday = 20;
+        // The game sets the maximum number of potions, the file's size and time as they were.
+        write(dir / "config.dat", config_at::maxpotions, {0x39, 0x05});
+        ChangeRecorder recorder("embsetup", "save");
+        EXPECT_TRUE(files.save_pending(recorder));
+        recorder.finish();
+        const Bytes config = read_file(dir / "config.dat");
+        EXPECT_EQ(get_i16(config, config_at::ftsday), 20);
+        EXPECT_EQ(get_i16(config, config_at::maxpotions), 1337);
+    }
+}
+
 // The calls of a quit that changed config.dat alone, from its lock on: only
-// config.dat is opened and read; each other data file is looked at once.
+// config.dat is opened, and not read, since its status is the load's; each
+// other data file is looked at once.
 TEST(QuitReads, OnlyTheEditedFileIsOpened) {
     ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
     GameDir dir;
@@ -235,7 +257,8 @@ TEST(QuitReads, OnlyTheEditedFileIsOpened) {
             if (fs::path(call.file).filename() == file.name) names.push_back(call.name);
         if (std::string(file.name) == "config.dat") {
             EXPECT_EQ(std::ranges::count(names, "openat"), 1) << testing::PrintToString(names);
-            EXPECT_EQ(std::ranges::count(names, "read"), 1) << testing::PrintToString(names);
+            // Its status shows that it holds what the load read.
+            EXPECT_EQ(std::ranges::count(names, "read"), 0) << testing::PrintToString(names);
         } else {
             EXPECT_EQ(names.size(), 1u) << testing::PrintToString(names);
             EXPECT_TRUE(std::ranges::all_of(names, [&](const std::string& name) {
