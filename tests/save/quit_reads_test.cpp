@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,20 +153,30 @@ TEST(FileStamp, AFileJustWrittenIsReadAgainThoughItsStatusIsTheSame) {
     EXPECT_FALSE(unchanged_since("clas.dat", *loaded.stamp));
 }
 
-TEST(FileStamp, ASymlinkIsFollowedAsTheRuleAllows) {
-    GameDir dir;
+// The stamp of clas.dat, loaded through a symlink to clas.real.
+std::optional<FileStamp> stamp_through_a_symlink(const GameDir& dir) {
     write_file(dir / "clas.real", patterned(clas_size, 3));
     fs::create_symlink("clas.real", dir / "clas.dat");
     wait_until_settled({dir / "clas.real"});
     Records records;
-    const LoadResult loaded = load_record(save_order(records).back());
-    ASSERT_TRUE(loaded.stamp);
-    // Our own link is followed to the file loaded.
-    EXPECT_TRUE(unchanged_since("clas.dat", *loaded.stamp));
+    return load_record(save_order(records).back()).stamp;
+}
+
+TEST(FileStamp, OurOwnSymlinkIsFollowed) {
+    GameDir dir;
+    const std::optional<FileStamp> stamp = stamp_through_a_symlink(dir);
+    ASSERT_TRUE(stamp);
+    EXPECT_TRUE(unchanged_since("clas.dat", *stamp));
+}
+
+TEST(FileStamp, ASymlinkThatTheRuleDoesNotFollowIsAChange) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a symlink to another user needs root";
-    // The nobody account's link to root's file is not.
+    GameDir dir;
+    const std::optional<FileStamp> stamp = stamp_through_a_symlink(dir);
+    ASSERT_TRUE(stamp);
+    // The nobody account's link to root's file.
     ASSERT_EQ(lchown((dir / "clas.dat").c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(unchanged_since("clas.dat", *loaded.stamp));
+    EXPECT_FALSE(unchanged_since("clas.dat", *stamp));
 }
 
 // The seven files of a game, settled, with config.dat's fights per day set
