@@ -105,7 +105,9 @@ class FileSession {
     // again right before it is written and merged with it field by field:
     // the fields the operator changed since the load keep the operator's
     // values, every other field takes what is on disk now. A file whose
-    // bytes on disk are already those is not written. A file that fails is
+    // bytes on disk are already those is not written. A file whose status
+    // is still the load's (file_stamp.h) holds what the load read, and is
+    // not read again: one that the operator left alone is not opened. A file that fails is
     // tried again by the next call. True when no file failed. on_waiting
     // is called when another of our tools holds the lock, before the wait.
     // Each file is recorded in the history by recorder before it is
@@ -114,8 +116,9 @@ class FileSession {
                       const std::function<void(const std::string& holder)>& on_waiting = {});
     // The conflicts that save_pending would settle for the operator if it
     // ran now, in the order of saving and of the layouts: each file that it
-    // would save is read as it is now, without the lock, so that asking the
-    // operator about them keeps no other tool waiting. A file that cannot
+    // would save with the operator's edits is read as it is now, without
+    // the lock, so that asking the operator about them keeps no other tool
+    // waiting, unless its status shows that nobody changed it since. A file that cannot
     // be read has none; its save tells why.
     std::vector<Conflict> conflicts_now() const;
     // Drops the operator's edits of these values, so that the save takes
