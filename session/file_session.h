@@ -33,6 +33,10 @@ struct SessionFile {
     // what another program wrote.
     std::vector<std::byte> baseline;
     std::size_t baseline_length = 0;
+    // The file's status as the load saw it, while the baseline is what the
+    // load read: where the file's status is still that, it still holds the
+    // baseline, and is not read again to be merged.
+    std::optional<FileStamp> stamp;
     // What a save that failed in place may have left in the file.
     std::vector<std::byte> attempted;
     std::optional<StoreError> failure;  // why its last save failed, or was not confirmed
@@ -104,7 +108,9 @@ class FileSession {
     // again right before it is written and merged with it field by field:
     // the fields the operator changed since the load keep the operator's
     // values, every other field takes what is on disk now. A file whose
-    // bytes on disk are already those is not written. A file that fails is
+    // bytes on disk are already those is not written. A file whose status
+    // is still the load's (file_stamp.h) holds what the load read, and is
+    // not read again: one that the operator left alone is not opened. A file that fails is
     // tried again by the next call. True when no file failed. on_waiting
     // is called when another of our tools holds the lock, before the wait.
     // Each file is recorded in the history by recorder before it is
@@ -113,8 +119,9 @@ class FileSession {
                       const std::function<void(const std::string& holder)>& on_waiting = {});
     // The conflicts that save_pending would settle for the operator if it
     // ran now, in the order of saving and of the layouts: each file that it
-    // would save is read as it is now, without the lock, so that asking the
-    // operator about them keeps no other tool waiting. A file that cannot
+    // would save with the operator's edits is read as it is now, without
+    // the lock, so that asking the operator about them keeps no other tool
+    // waiting, unless its status shows that nobody changed it since. A file that cannot
     // be read has none; its save tells why.
     std::vector<Conflict> conflicts_now() const;
     // Drops the operator's edits of these values, so that the save takes
