@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include "text/printable.h"
-
 namespace history_sqlite {
 
 namespace {
@@ -59,7 +57,7 @@ HistoryError Connection::error(const std::string& doing) const {
 }
 
 HistoryError Connection::error(const std::string& doing, const std::string& reason) const {
-    return HistoryError("history " + printable(path_) + ": " + doing + ": " + reason);
+    return history_error(path_, doing, reason);
 }
 
 Statement::Statement(Connection& connection, const char* sql, std::string doing)
