@@ -1,11 +1,14 @@
 // embrith_bench: what a SysOp feels of the two programs. Runs the real
 // embsetup on a pseudo-terminal of 80x25 (TERM=xterm-256color) and counts the
-// bytes of every redraw against a clear-and-print-everything redraw, times
-// its start-up and takes its peak memory against a minimal ncurses menu, and
-// times embupdat against a minimal C pass, counting its calls on users.dat;
-// grows the history through a year of real runs and takes its size, times
-// a save with the history against one without it, and takes the peak
-// memory of runs on inputs far beyond any world.
+// bytes of every redraw against a clear-and-print-everything redraw; times
+// its start-up, embupdat and the quit after one edited field, and takes
+// their whole runs' peak memory, against reference programs that give the
+// same guarantees and are linked alike, in interleaved pairs on tmpfs and
+// on ext4; counts embupdat's calls on users.dat and the quit's on the seven
+// files against the references'; grows the history through a year of real
+// runs and takes its size, times a save with the history against one
+// without it, and takes the peak memory of runs on inputs far beyond any
+// world.
 // Prints each figure with its target; exits 1 when a target fails, 2 when a
 // program could not be measured.
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +28,8 @@
 #include "bench/full_redraw.h"
 #include "bench/game_files.h"
 #include "bench/history_figures.h"
+#include "bench/loop_disk.h"
+#include "bench/paired_timing.h"
 #include "bench/pty_session.h"
 #include "bench/run_program.h"
 #include "tests/support/scratch_directory.h"
@@ -33,8 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr TerminalSize terminal{80, 25};
-constexpr double time_factor = 1.5;
-constexpr double memory_factor = 1.5;
+constexpr double time_factor = 1.2;
+constexpr double memory_factor = 1.2;
 constexpr std::size_t one_cell_step_bytes = 32;
 constexpr double history_megabytes = 50;
 constexpr double history_save_factor = 2.0;
@@ -51,12 +57,6 @@ int failed_targets = 0;
 const char* verdict(bool holds) {
     if (!holds) ++failed_targets;
     return holds ? "yes" : "NO";
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double milliseconds(Clock::duration duration) {
@@ -188,98 +188,254 @@ void measure_redraws() {
         std::printf("  note: libvterm does not act on %s\n", sequence.c_str());
 }
 
-struct StartSample {
-    double milliseconds;
-    double peak_kilobytes;
+// A game directory for the figures that are taken on each disk: where
+// the game keeps its files, tmpfs or ext4.
+struct Disk {
+    std::string name;
+    fs::path path;
 };
 
-// Starts a menu program, waits for its main menu and quits it with Q.
-StartSample start_to_menu(const fs::path& program, const fs::path& directory) {
+// An empty folder of its own on the disk for one figure.
+fs::path fresh_folder(const Disk& disk, const char* name) {
+    const fs::path folder = disk.path / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+const std::vector<std::string> game_file_names = {"users.dat",   "config.dat", "monsters.dat",
+                                                  "weapons.dat", "armour.dat", "converse.dat",
+                                                  "clas.dat"};
+
+struct RunSample {
+    double milliseconds;
+    double peak_kilobytes;  // of the whole run
+};
+
+// Starts a menu program, waits for its main menu and quits it with Q: the
+// time to the menu, and the peak memory of the whole run.
+RunSample start_to_menu(const fs::path& program, const fs::path& directory) {
     PtySession session(program, directory, terminal);
     session.wait_for_key_read(main_menu);
-    const StartSample sample{milliseconds(session.last_output() - session.started()),
-                             static_cast<double>(session.status_kilobytes("VmHWM"))};
+    const double elapsed = milliseconds(session.last_output() - session.started());
     session.send("q");
     session.wait_for_exit();
-    return sample;
+    return {elapsed, static_cast<double>(session.peak_kilobytes())};
 }
 
-void print_ratio(const char* label, const char* unit, int decimals, double value, double reference,
-                 double factor) {
-    const double ratio = value / reference;
-    std::printf("  %-10s %8.*f %s   reference %8.*f %s   ratio %4.2f   target <= %.1f   holds %s\n",
-                label, decimals, value, unit, decimals, reference, unit, ratio, factor,
-                verdict(ratio <= factor));
+// Runs pairs of a product's and its reference's runs, and takes from each
+// sample both its time and its peak memory.
+struct TimeAndMemory {
+    PairedFigure time;
+    PairedFigure memory;
+};
+
+TimeAndMemory measure_time_and_memory(int runs, const std::function<RunSample()>& product,
+                                      const std::function<RunSample()>& reference) {
+    PairedSamples memory;
+    const auto sampled = [&](const std::function<RunSample()>& run, std::vector<double>& peaks) {
+        return [&run, &peaks] {
+            const RunSample sample = run();
+            peaks.push_back(sample.peak_kilobytes);
+            return sample.milliseconds;
+        };
+    };
+    const PairedSamples times =
+        measure_pairs(runs, sampled(product, memory.product), sampled(reference, memory.reference));
+    // The warm-up pair's peaks go as its times do.
+    memory.product.erase(memory.product.begin());
+    memory.reference.erase(memory.reference.begin());
+    return {paired_figure(times), paired_figure(memory)};
 }
 
-// Start-up time and peak memory at the main menu, embsetup against the
-// reference menu, in alternating runs on the same seven files.
-void measure_start_up(int runs) {
-    ScratchDirectory directory("embrith-bench");
-    Records records;
-    fill_player_base(records.userbase);
-    write_game_files(directory.path(), records);
+void print_time(const char* label, const PairedFigure& figure) {
+    verdict(print_paired_figure(label, "ms", 2, figure, time_factor));
+}
 
-    start_to_menu(embsetup, directory.path());  // warm the caches
-    start_to_menu(reference_menu, directory.path());
-    std::vector<double> times, reference_times, peaks, reference_peaks;
-    for (int run = 0; run < runs; ++run) {
-        const StartSample sample = start_to_menu(embsetup, directory.path());
-        const StartSample reference = start_to_menu(reference_menu, directory.path());
-        times.push_back(sample.milliseconds);
-        peaks.push_back(sample.peak_kilobytes);
-        reference_times.push_back(reference.milliseconds);
-        reference_peaks.push_back(reference.peak_kilobytes);
+void print_memory(const char* label, const PairedFigure& figure) {
+    verdict(print_paired_figure(label, "kB", 0, figure, memory_factor));
+}
+
+// Start-up time and the whole run's peak memory, embsetup against the
+// reference menu, in interleaved pairs on the same seven files.
+void measure_start_up(int runs, const std::vector<Disk>& disks) {
+    std::printf(
+        "\nStart-up from exec to the main menu on the terminal, and the peak resident memory of\n"
+        "the whole run (to the menu, then Q), %d pairs with the reference menu:\n",
+        runs);
+    for (const Disk& disk : disks) {
+        const fs::path directory = fresh_folder(disk, "start-up");
+        static Records records;
+        fill_player_base(records.userbase);
+        write_game_files(directory, records);
+        const TimeAndMemory figure = measure_time_and_memory(
+            runs, [&] { return start_to_menu(embsetup, directory); },
+            [&] { return start_to_menu(reference_menu, directory); });
+        print_time(("start-up, " + disk.name).c_str(), figure.time);
+        print_memory(("peak memory, " + disk.name).c_str(), figure.memory);
     }
-    std::printf("\nStart-up from exec to the main menu on the terminal, median of %d runs:\n",
-                runs);
-    print_ratio("embsetup", "ms", 2, median(times), median(reference_times), time_factor);
-    std::printf("\nPeak resident memory (VmHWM) at the main menu, median of %d runs:\n", runs);
-    print_ratio("embsetup", "kB", 0, median(peaks), median(reference_peaks), memory_factor);
 }
 
-double time_update(const fs::path& program, const fs::path& directory, Records& records) {
+RunSample time_update(const fs::path& program, const fs::path& directory, Records& records) {
     write_game_file(directory, users_file(records.userbase));
     const auto start = Clock::now();
-    const int status = run_program({program.string()}, directory);
+    const ProgramEnd end = run_program_to_end({program.string()}, directory);
     const double elapsed = milliseconds(Clock::now() - start);
-    if (status != 0)
+    if (end.status != 0)
         throw SessionError(program.filename().string() + " ended with status " +
-                           std::to_string(status));
-    return elapsed;
+                           std::to_string(end.status));
+    return {elapsed, static_cast<double>(end.peak_kilobytes)};
 }
 
-// embupdat's wall time on a full users.dat against the reference pass, and
-// its read and write calls on users.dat.
-void measure_update(int runs) {
-    ScratchDirectory directory("embrith-bench");
-    Records records;
+// A count of the product's calls against the reference's, at most as
+// many where the count is a target.
+void print_calls(const char* what, int product, int reference, bool target) {
+    if (target)
+        std::printf("  %-8s %4d   reference %4d   target <= reference   holds %s\n", what, product,
+                    reference, verdict(product <= reference));
+    else
+        std::printf("  %-8s %4d   reference %4d\n", what, product, reference);
+}
+
+void print_file_calls(const FileCalls& product, const FileCalls& reference, bool opens_target) {
+    print_calls("opens", product.opens, reference.opens, opens_target);
+    print_calls("reads", product.reads, reference.reads, true);
+    std::printf("           (%ld bytes, reference %ld)\n", product.bytes_read,
+                reference.bytes_read);
+    print_calls("writes", product.writes, reference.writes, !opens_target);
+    std::printf("           (%ld bytes, reference %ld)\n", product.bytes_written,
+                reference.bytes_written);
+    print_calls("stats", product.stats, reference.stats, false);
+}
+
+// embupdat's wall time and peak memory on a full users.dat against the
+// reference pass, and its calls on users.dat, its new copy and the
+// directory against the reference's.
+void measure_update(int runs, const std::vector<Disk>& disks) {
+    static Records records;
     fill_player_base(records.userbase);
-
-    time_update(embupdat, directory.path(), records);  // warm the caches
-    time_update(reference_update, directory.path(), records);
-    std::vector<double> times, reference_times;
-    for (int run = 0; run < runs; ++run) {
-        times.push_back(time_update(embupdat, directory.path(), records));
-        reference_times.push_back(time_update(reference_update, directory.path(), records));
+    std::printf(
+        "\nembupdat on a full users.dat (250 players), wall time and peak memory, %d pairs with\n"
+        "the reference update:\n",
+        runs);
+    for (const Disk& disk : disks) {
+        const fs::path directory = fresh_folder(disk, "update");
+        const TimeAndMemory figure = measure_time_and_memory(
+            runs, [&] { return time_update(embupdat, directory, records); },
+            [&] { return time_update(reference_update, directory, records); });
+        print_time(("embupdat, " + disk.name).c_str(), figure.time);
+        print_memory(("peak memory, " + disk.name).c_str(), figure.memory);
     }
-    std::printf("\nembupdat on a full users.dat (250 players), wall time, median of %d runs:\n",
-                runs);
-    print_ratio("embupdat", "ms", 2, median(times), median(reference_times), time_factor);
 
-    write_game_file(directory.path(), users_file(records.userbase));
-    const std::optional<FileCalls> calls =
-        count_file_calls(embupdat, directory.path(), "users.dat");
-    std::printf("\nembupdat's calls on users.dat (strace):\n");
-    if (!calls) {
+    const fs::path directory = fresh_folder(disks.front(), "update-calls");
+    const CountedFiles counted{directory, {"users.dat"}, true};
+    write_game_file(directory, users_file(records.userbase));
+    const std::optional<FileCalls> calls = count_file_calls(embupdat, counted);
+    write_game_file(directory, users_file(records.userbase));
+    const std::optional<FileCalls> reference_calls = count_file_calls(reference_update, counted);
+    std::printf("\nembupdat's calls on users.dat, its new copy and the directory (strace):\n");
+    if (!calls || !reference_calls) {
         std::printf("  strace is not installed (scripts/install-deps installs it)   holds %s\n",
                     verdict(false));
         return;
     }
-    std::printf("  reads  %d (%ld bytes)   target exactly 1   holds %s\n", calls->reads,
-                calls->bytes_read, verdict(calls->reads == 1));
-    std::printf("  writes %d (%ld bytes)   target exactly 1   holds %s\n", calls->writes,
-                calls->bytes_written, verdict(calls->writes == 1));
+    print_file_calls(*calls, *reference_calls, false);
+}
+
+// The keys of an edit of one field in a menu program, ending back at its
+// main menu.
+using EditKeys = void (*)(PtySession& session);
+
+// embsetup: the general options editor, PCBOARD.SYS set to yes, back.
+void edit_in_embsetup(PtySession& session) {
+    session.wait_for_key_read(main_menu);
+    session.send("g");
+    session.wait_for_key_read({"General Options Editor", "What would you like to do?"});
+    session.send("7");
+    // The question is shown below the menu, which still names it.
+    while (session.wait_for_key_read({"What would you like to do?"}) == 0) {
+    }
+    session.send("Y");
+    session.wait_for_key_read({"Are you using PCBOARD.SYS?: Yes", "What would you like to do?"});
+    session.send("r");
+    session.wait_for_key_read(main_menu);
+}
+
+// The reference menu: its key 7 sets the same field and draws the menu again.
+void edit_in_reference(PtySession& session) {
+    session.wait_for_key_read(main_menu);
+    session.send("7");
+    while (session.wait_for_key_read(main_menu) == 0) {
+    }
+}
+
+// The quit after the edit, from the moment that Q is sent to the end of
+// the program; the peak memory of the whole run.
+RunSample time_quit(const fs::path& program, EditKeys edit, const fs::path& directory,
+                    Records& records) {
+    write_game_files(directory, records);
+    PtySession session(program, directory, terminal);
+    edit(session);
+    const Clock::time_point quit = Clock::now();
+    session.send("q");
+    if (session.wait_for_exit() != 0)
+        throw SessionError(program.filename().string() + ": the quit failed");
+    return {milliseconds(session.ended() - quit), static_cast<double>(session.peak_kilobytes())};
+}
+
+// The calls on the seven files of the quit after the edit, from the read
+// of the Q key on.
+std::optional<FileCalls> quit_calls(const fs::path& program, EditKeys edit,
+                                    const fs::path& directory, Records& records) {
+    write_game_files(directory, records);
+    ScratchDirectory log_directory("embrith-bench");
+    const fs::path log = log_directory.path() / "trace";
+    std::vector<std::string> command = strace_command(log);
+    if (command.empty()) return std::nullopt;
+    command.push_back(program.string());
+    {
+        PtySession session(command, directory, terminal, true);
+        edit(session);
+        session.send("q");
+        if (session.wait_for_exit() != 0)
+            throw SessionError(program.filename().string() + " under strace: the quit failed");
+    }
+    return count_calls(log, {directory, game_file_names},
+                       [](const std::string& line) { return reads_key_from_terminal(line, 'q'); });
+}
+
+// embsetup's quit with one edited field, against a reference quit that
+// looks at each file not edited and saves the edited one.
+void measure_quit(int runs, const std::vector<Disk>& disks) {
+    static Records records;
+    fill_player_base(records.userbase);
+    fill_weapons_and_monsters(records);
+    std::printf(
+        "\nThe quit, from the Q key on, after one edited field (config.dat's PCBOARD.SYS),\n"
+        "%d pairs with the reference quit:\n",
+        runs);
+    for (const Disk& disk : disks) {
+        const fs::path directory = fresh_folder(disk, "quit");
+        const TimeAndMemory figure = measure_time_and_memory(
+            runs, [&] { return time_quit(embsetup, edit_in_embsetup, directory, records); },
+            [&] { return time_quit(reference_menu, edit_in_reference, directory, records); });
+        print_time(("quit, " + disk.name).c_str(), figure.time);
+    }
+
+    const fs::path directory = fresh_folder(disks.front(), "quit-calls");
+    const std::optional<FileCalls> calls =
+        quit_calls(embsetup, edit_in_embsetup, directory, records);
+    const std::optional<FileCalls> reference_calls =
+        quit_calls(reference_menu, edit_in_reference, directory, records);
+    std::printf(
+        "\nThe quit's calls on the seven files and their new copies, from the read of the Q key"
+        " on (strace):\n");
+    if (!calls || !reference_calls) {
+        std::printf("  strace is not installed (scripts/install-deps installs it)   holds %s\n",
+                    verdict(false));
+        return;
+    }
+    print_file_calls(*calls, *reference_calls, true);
 }
 
 // The history's database after a year of play, against its limit.
@@ -351,8 +507,16 @@ int main(int argc, char** argv) {
     }
     try {
         measure_redraws();
-        measure_start_up(runs);
-        measure_update(runs);
+        // The figures of time on the two disks that a game directory may be on.
+        const ScratchDirectory memory("embrith-bench", ScratchDirectory::Place::memory);
+        const LoopDisk ext4(EMBRITH_BENCH_DIR, "game-disk");
+        const std::vector<Disk> disks = {{"tmpfs", memory.path()},
+                                         {ext4.mounted() ? "ext4" : "build disk", ext4.path()}};
+        std::printf("\nThe game directory for the figures of time: tmpfs (%s) and %s\n",
+                    memory.path().c_str(), ext4.description().c_str());
+        measure_start_up(runs, disks);
+        measure_update(runs, disks);
+        measure_quit(runs, disks);
         measure_history_size();
         measure_history_save(runs);
         measure_memory_bounds();
