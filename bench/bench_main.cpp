@@ -11,6 +11,8 @@
 // world.
 // Prints each figure with its target; exits 1 when a target fails, 2 when a
 // program could not be measured.
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -194,6 +196,11 @@ struct Disk {
     std::string name;
     fs::path path;
 };
+
+bool on_tmpfs(const fs::path& path) {
+    struct statfs disk {};
+    return statfs(path.c_str(), &disk) == 0 && disk.f_type == TMPFS_MAGIC;
+}
 
 // An empty folder of its own on the disk for one figure.
 fs::path fresh_folder(const Disk& disk, const char* name) {
@@ -510,10 +517,11 @@ int main(int argc, char** argv) {
         // The figures of time on the two disks that a game directory may be on.
         const ScratchDirectory memory("embrith-bench", ScratchDirectory::Place::memory);
         const LoopDisk ext4(EMBRITH_BENCH_DIR, "game-disk");
-        const std::vector<Disk> disks = {{"tmpfs", memory.path()},
-                                         {ext4.mounted() ? "ext4" : "build disk", ext4.path()}};
-        std::printf("\nThe game directory for the figures of time: tmpfs (%s) and %s\n",
-                    memory.path().c_str(), ext4.description().c_str());
+        const std::vector<Disk> disks = {
+            {on_tmpfs(memory.path()) ? "tmpfs" : "temporary folder", memory.path()},
+            {ext4.mounted() ? "ext4" : "build disk", ext4.path()}};
+        std::printf("\nThe game directories for the figures of time: %s (%s) and %s\n",
+                    disks.front().name.c_str(), memory.path().c_str(), ext4.description().c_str());
         measure_start_up(runs, disks);
         measure_update(runs, disks);
         measure_quit(runs, disks);

@@ -74,7 +74,6 @@ std::vector<unsigned char> merged(const std::vector<unsigned char>& loaded,
 bool quit(const std::vector<unsigned char>& edited_configuration) {
     const DirectoryFlock lock(LOCK_EX);
     bool saved = true;
-    ReferenceHistory history;
     for (const DataFile& file : files) {
         if (&file != &configuration || edited_configuration == file.loaded.bytes) {
             unchanged_since_read(file.loaded);
@@ -84,7 +83,9 @@ bool quit(const std::vector<unsigned char>& edited_configuration) {
         if (!read_game_file(file.name, file.size, current)) return false;
         const std::vector<unsigned char> content =
             merged(file.loaded.bytes, edited_configuration, current.bytes);
-        if (content != current.bytes) saved = save_with_history(history, current, content);
+        if (content == current.bytes) continue;
+        ReferenceHistory history;
+        saved = save_with_history(history, current, content);
     }
     return saved;
 }
