@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +51,7 @@ const fs::path embsetup = fs::path(EMBRITH_BUILD_DIR) / "embsetup";
 const fs::path embupdat = fs::path(EMBRITH_BUILD_DIR) / "embupdat";
 const fs::path reference_menu = fs::path(EMBRITH_BENCH_DIR) / "reference_menu";
 const fs::path reference_update = fs::path(EMBRITH_BENCH_DIR) / "reference_update";
+const fs::path run_measured = fs::path(EMBRITH_BENCH_DIR) / "run_measured";
 
 const std::vector<std::string_view> main_menu = {"E M B S E T U P", "What will you do?"};
 
@@ -214,45 +215,47 @@ const std::vector<std::string> game_file_names = {"users.dat",   "config.dat", "
                                                   "weapons.dat", "armour.dat", "converse.dat",
                                                   "clas.dat"};
 
-struct RunSample {
-    double milliseconds;
-    double peak_kilobytes;  // of the whole run
+// The most memory that one run held at once, taken by run_measured: the
+// bench itself holds more than the programs, and a child's peak is never
+// below that of the process that forked it.
+class PeakMemory {
+  public:
+    // The command that runs program through run_measured.
+    std::vector<std::string> command(const fs::path& program) const {
+        return {run_measured.string(), file_.string(), program.string()};
+    }
+    // The last such run's peak.
+    double kilobytes() const {
+        std::ifstream in(file_);
+        double peak = 0;
+        if (!(in >> peak)) throw SessionError("run_measured wrote no peak");
+        return peak;
+    }
+
+  private:
+    ScratchDirectory directory_{"embrith-bench"};
+    fs::path file_ = directory_.path() / "peak";
 };
 
-// Starts a menu program, waits for its main menu and quits it with Q: the
-// time to the menu, and the peak memory of the whole run.
-RunSample start_to_menu(const fs::path& program, const fs::path& directory) {
+// Starts a menu program and waits for its main menu: the time from its
+// start to the menu's last byte. Q then ends it.
+double start_to_menu(const fs::path& program, const fs::path& directory) {
     PtySession session(program, directory, terminal);
     session.wait_for_key_read(main_menu);
     const double elapsed = milliseconds(session.last_output() - session.started());
     session.send("q");
     session.wait_for_exit();
-    return {elapsed, static_cast<double>(session.peak_kilobytes())};
+    return elapsed;
 }
 
-// Runs pairs of a product's and its reference's runs, and takes from each
-// sample both its time and its peak memory.
-struct TimeAndMemory {
-    PairedFigure time;
-    PairedFigure memory;
-};
-
-TimeAndMemory measure_time_and_memory(int runs, const std::function<RunSample()>& product,
-                                      const std::function<RunSample()>& reference) {
-    PairedSamples memory;
-    const auto sampled = [&](const std::function<RunSample()>& run, std::vector<double>& peaks) {
-        return [&run, &peaks] {
-            const RunSample sample = run();
-            peaks.push_back(sample.peak_kilobytes);
-            return sample.milliseconds;
-        };
-    };
-    const PairedSamples times =
-        measure_pairs(runs, sampled(product, memory.product), sampled(reference, memory.reference));
-    // The warm-up pair's peaks go as its times do.
-    memory.product.erase(memory.product.begin());
-    memory.reference.erase(memory.reference.begin());
-    return {paired_figure(times), paired_figure(memory)};
+// The peak memory of a whole run of a menu program: to its main menu, then Q.
+double menu_run_peak(const fs::path& program, const fs::path& directory, const PeakMemory& peak) {
+    PtySession session(peak.command(program), directory, terminal, true);
+    session.wait_for_key_read(main_menu);
+    session.send("q");
+    if (session.wait_for_exit() != 0)
+        throw SessionError(program.filename().string() + ": the quit failed");
+    return peak.kilobytes();
 }
 
 void print_time(const char* label, const PairedFigure& figure) {
@@ -263,35 +266,48 @@ void print_memory(const char* label, const PairedFigure& figure) {
     verdict(print_paired_figure(label, "kB", 0, figure, memory_factor));
 }
 
-// Start-up time and the whole run's peak memory, embsetup against the
-// reference menu, in interleaved pairs on the same seven files.
+// Start-up time on each disk and a whole run's peak memory, embsetup
+// against the reference menu, in interleaved pairs on the same seven files.
 void measure_start_up(int runs, const std::vector<Disk>& disks) {
     std::printf(
-        "\nStart-up from exec to the main menu on the terminal, and the peak resident memory of\n"
-        "the whole run (to the menu, then Q), %d pairs with the reference menu:\n",
+        "\nStart-up from exec to the main menu on the terminal on each disk, and the peak\n"
+        "resident memory of a whole run (to the menu, then Q), %d pairs with the reference menu:\n",
         runs);
     for (const Disk& disk : disks) {
         const fs::path directory = fresh_folder(disk, "start-up");
         static Records records;
         fill_player_base(records.userbase);
         write_game_files(directory, records);
-        const TimeAndMemory figure = measure_time_and_memory(
+        const PairedFigure time = paired_figure(measure_pairs(
             runs, [&] { return start_to_menu(embsetup, directory); },
-            [&] { return start_to_menu(reference_menu, directory); });
-        print_time(("start-up, " + disk.name).c_str(), figure.time);
-        print_memory(("peak memory, " + disk.name).c_str(), figure.memory);
+            [&] { return start_to_menu(reference_menu, directory); }));
+        print_time(("start-up, " + disk.name).c_str(), time);
+        if (&disk != &disks.front()) continue;
+        const PeakMemory peak;
+        const PairedFigure memory = paired_figure(measure_pairs(
+            runs, [&] { return menu_run_peak(embsetup, directory, peak); },
+            [&] { return menu_run_peak(reference_menu, directory, peak); }));
+        print_memory("peak memory", memory);
     }
 }
 
-RunSample time_update(const fs::path& program, const fs::path& directory, Records& records) {
+double time_update(const fs::path& program, const fs::path& directory, Records& records) {
     write_game_file(directory, users_file(records.userbase));
     const auto start = Clock::now();
-    const ProgramEnd end = run_program_to_end({program.string()}, directory);
+    const int status = run_program({program.string()}, directory);
     const double elapsed = milliseconds(Clock::now() - start);
-    if (end.status != 0)
+    if (status != 0)
         throw SessionError(program.filename().string() + " ended with status " +
-                           std::to_string(end.status));
-    return {elapsed, static_cast<double>(end.peak_kilobytes)};
+                           std::to_string(status));
+    return elapsed;
+}
+
+double update_peak(const fs::path& program, const fs::path& directory, Records& records,
+                   const PeakMemory& peak) {
+    write_game_file(directory, users_file(records.userbase));
+    if (run_program(peak.command(program), directory) != 0)
+        throw SessionError(program.filename().string() + " failed");
+    return peak.kilobytes();
 }
 
 // A count of the product's calls against the reference's, at most as
@@ -322,16 +338,21 @@ void measure_update(int runs, const std::vector<Disk>& disks) {
     static Records records;
     fill_player_base(records.userbase);
     std::printf(
-        "\nembupdat on a full users.dat (250 players), wall time and peak memory, %d pairs with\n"
-        "the reference update:\n",
+        "\nembupdat on a full users.dat (250 players), wall time on each disk and peak memory,\n"
+        "%d pairs with the reference update:\n",
         runs);
     for (const Disk& disk : disks) {
         const fs::path directory = fresh_folder(disk, "update");
-        const TimeAndMemory figure = measure_time_and_memory(
+        const PairedFigure time = paired_figure(measure_pairs(
             runs, [&] { return time_update(embupdat, directory, records); },
-            [&] { return time_update(reference_update, directory, records); });
-        print_time(("embupdat, " + disk.name).c_str(), figure.time);
-        print_memory(("peak memory, " + disk.name).c_str(), figure.memory);
+            [&] { return time_update(reference_update, directory, records); }));
+        print_time(("embupdat, " + disk.name).c_str(), time);
+        if (&disk != &disks.front()) continue;
+        const PeakMemory peak;
+        const PairedFigure memory = paired_figure(measure_pairs(
+            runs, [&] { return update_peak(embupdat, directory, records, peak); },
+            [&] { return update_peak(reference_update, directory, records, peak); }));
+        print_memory("peak memory", memory);
     }
 
     const fs::path directory = fresh_folder(disks.front(), "update-calls");
@@ -377,9 +398,9 @@ void edit_in_reference(PtySession& session) {
 }
 
 // The quit after the edit, from the moment that Q is sent to the end of
-// the program; the peak memory of the whole run.
-RunSample time_quit(const fs::path& program, EditKeys edit, const fs::path& directory,
-                    Records& records) {
+// the program.
+double time_quit(const fs::path& program, EditKeys edit, const fs::path& directory,
+                 Records& records) {
     write_game_files(directory, records);
     PtySession session(program, directory, terminal);
     edit(session);
@@ -387,7 +408,7 @@ RunSample time_quit(const fs::path& program, EditKeys edit, const fs::path& dire
     session.send("q");
     if (session.wait_for_exit() != 0)
         throw SessionError(program.filename().string() + ": the quit failed");
-    return {milliseconds(session.ended() - quit), static_cast<double>(session.peak_kilobytes())};
+    return milliseconds(session.ended() - quit);
 }
 
 // The calls on the seven files of the quit after the edit, from the read
@@ -423,10 +444,10 @@ void measure_quit(int runs, const std::vector<Disk>& disks) {
         runs);
     for (const Disk& disk : disks) {
         const fs::path directory = fresh_folder(disk, "quit");
-        const TimeAndMemory figure = measure_time_and_memory(
+        const PairedFigure time = paired_figure(measure_pairs(
             runs, [&] { return time_quit(embsetup, edit_in_embsetup, directory, records); },
-            [&] { return time_quit(reference_menu, edit_in_reference, directory, records); });
-        print_time(("quit, " + disk.name).c_str(), figure.time);
+            [&] { return time_quit(reference_menu, edit_in_reference, directory, records); }));
+        print_time(("quit, " + disk.name).c_str(), time);
     }
 
     const fs::path directory = fresh_folder(disks.front(), "quit-calls");
@@ -506,7 +527,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    for (const fs::path& program : {embsetup, embupdat, reference_menu, reference_update}) {
+    for (const fs::path& program :
+         {embsetup, embupdat, reference_menu, reference_update, run_measured}) {
         if (access(program.c_str(), X_OK) != 0) {
             std::fprintf(stderr, "embrith_bench: %s is not built\n", program.c_str());
             return 2;

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,11 +203,9 @@ int PtySession::wait_for_exit() {
             char buffer[65536];
             if (read(master_, buffer, sizeof buffer) > 0) continue;
         }
-        struct rusage usage {};
-        const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             ended_ = Clock::now();
-            peak_kilobytes_ = usage.ru_maxrss;
             break;
         }
         if (Clock::now() > deadline) fail("the program does not end");

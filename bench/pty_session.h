@@ -50,9 +50,7 @@ class PtySession {
 
     // Waits for the program to end; returns its exit status.
     int wait_for_exit();
-    // The most memory that the program held at once in its whole run, once
-    // it has ended (wait4's ru_maxrss).
-    long peak_kilobytes() const { return peak_kilobytes_; }
+    // When wait_for_exit saw the program end.
     Clock::time_point ended() const { return ended_; }
 
     const TerminalScreen& screen() const { return screen_; }
@@ -71,7 +69,6 @@ class PtySession {
     pid_t pid_ = -1;
     pid_t watched_ = -1;  // the process whose reads are watched: pid_ or its child
     bool watch_child_ = false;
-    long peak_kilobytes_ = 0;
     Clock::time_point ended_;
     int master_ = -1;
     TerminalScreen screen_;
