@@ -466,6 +466,21 @@ void measure_quit(int runs, const std::vector<Disk>& disks) {
     print_file_calls(*calls, *reference_calls, true);
 }
 
+// The figures against the reference programs, those of time on the two
+// disks that a game directory may be on.
+void measure_against_references(int runs) {
+    const ScratchDirectory memory("embrith-bench", ScratchDirectory::Place::memory);
+    const LoopDisk ext4(EMBRITH_BENCH_DIR, "game-disk");
+    const std::vector<Disk> disks = {
+        {on_tmpfs(memory.path()) ? "tmpfs" : "temporary folder", memory.path()},
+        {ext4.mounted() ? "ext4" : "build disk", ext4.path()}};
+    std::printf("\nThe game directories for the figures of time: %s (%s) and %s\n",
+                disks.front().name.c_str(), memory.path().c_str(), ext4.description().c_str());
+    measure_start_up(runs, disks);
+    measure_update(runs, disks);
+    measure_quit(runs, disks);
+}
+
 // The history's database after a year of play, against its limit.
 void measure_history_size() {
     const YearOfHistory year = simulate_year_of_history(embsetup, embupdat);
@@ -536,17 +551,7 @@ int main(int argc, char** argv) {
     }
     try {
         measure_redraws();
-        // The figures of time on the two disks that a game directory may be on.
-        const ScratchDirectory memory("embrith-bench", ScratchDirectory::Place::memory);
-        const LoopDisk ext4(EMBRITH_BENCH_DIR, "game-disk");
-        const std::vector<Disk> disks = {
-            {on_tmpfs(memory.path()) ? "tmpfs" : "temporary folder", memory.path()},
-            {ext4.mounted() ? "ext4" : "build disk", ext4.path()}};
-        std::printf("\nThe game directories for the figures of time: %s (%s) and %s\n",
-                    disks.front().name.c_str(), memory.path().c_str(), ext4.description().c_str());
-        measure_start_up(runs, disks);
-        measure_update(runs, disks);
-        measure_quit(runs, disks);
+        measure_against_references(runs);
         measure_history_size();
         measure_history_save(runs);
         measure_memory_bounds();
