@@ -80,7 +80,7 @@ bool quit(const std::vector<unsigned char>& edited_configuration) {
             continue;
         }
         GameFileRead current;
-        if (!read_game_file(file.name, file.size, current)) return false;
+        if (!read_game_file(file.name, file.size, current, ReadFor::save)) return false;
         const std::vector<unsigned char> content =
             merged(file.loaded.bytes, edited_configuration, current.bytes);
         if (content == current.bytes) continue;

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -48,7 +51,7 @@ DirectoryFlock::~DirectoryFlock() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool read_game_file(const char* name, std::size_t size, GameFileRead& file) {
+bool read_game_file(const char* name, std::size_t size, GameFileRead& file, ReadFor purpose) {
     file.path = followed(name);
     if (file.path.empty()) return false;
     const int fd =
@@ -56,6 +59,10 @@ bool read_game_file(const char* name, std::size_t size, GameFileRead& file) {
     if (fd < 0) return false;
     file.bytes.resize(size);
     const ssize_t got = fstat(fd, &file.seen) == 0 ? read(fd, file.bytes.data(), size) : -1;
+    if (purpose == ReadFor::save) {
+        file.written_elsewhere = fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN;
+        if (!file.written_elsewhere) fcntl(fd, F_SETLEASE, F_UNLCK);
+    }
     close(fd);
     if (got < 0) return false;
     file.bytes.resize(static_cast<std::size_t>(got));
@@ -119,24 +126,64 @@ bool ReferenceHistory::applied(long long record) {
     return done;
 }
 
+namespace {
+
+bool write_in_place(const GameFileRead& file, std::span<const unsigned char> content) {
+    const int fd = open(file.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written =
+        pwrite(fd, content.data(), content.size(), 0) == static_cast<ssize_t>(content.size()) &&
+        fdatasync(fd) == 0;
+    return close(fd) == 0 && written;
+}
+
+// Gives the new copy every extended attribute of the file, its ACLs among
+// them.
+bool copy_attributes(const std::string& from, int to) {
+    const ssize_t listed = listxattr(from.c_str(), nullptr, 0);
+    if (listed <= 0) return listed == 0 || errno == ENOTSUP;
+    std::vector<char> names(static_cast<std::size_t>(listed));
+    const ssize_t got = listxattr(from.c_str(), names.data(), names.size());
+    if (got < 0) return false;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + got;
+         name += std::strlen(name) + 1) {
+        const ssize_t size = getxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = getxattr(from.c_str(), name, value.data(), value.size());
+        if (read < 0 || fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The new copy made ready in full: the file's owner, mode and attributes,
+// the content, flushed.
+bool fill_new_copy(int copy, const GameFileRead& file, std::span<const unsigned char> content) {
+    struct stat made {};
+    if (fstat(copy, &made) != 0) return false;
+    if ((made.st_uid != file.seen.st_uid || made.st_gid != file.seen.st_gid) &&
+        fchown(copy, file.seen.st_uid, file.seen.st_gid) != 0)
+        return false;
+    return fchmod(copy, file.seen.st_mode & 07777) == 0 && copy_attributes(file.path, copy) &&
+           write(copy, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+           fsync(copy) == 0;
+}
+
+}  // namespace
+
 bool replace_game_file(const GameFileRead& file, std::span<const unsigned char> content) {
+    if (file.written_elsewhere) return write_in_place(file, content);
     const int directory = open(directory_of(file.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) return false;
     const std::string base = base_name_of(file.path);
     const std::string copy_name = "." + base + "." + std::to_string(getpid());
     const int copy =
         openat(directory, copy_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool written = copy >= 0;
-    if (written) {
-        struct stat made {};
-        written =
-            fstat(copy, &made) == 0 &&
-            (made.st_uid == file.seen.st_uid && made.st_gid == file.seen.st_gid
-                 ? true
-                 : fchown(copy, file.seen.st_uid, file.seen.st_gid) == 0) &&
-            fchmod(copy, file.seen.st_mode & 07777) == 0 &&
-            write(copy, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
-            fsync(copy) == 0;
+    bool written = false;
+    if (copy >= 0) {
+        written = fill_new_copy(copy, file, content);
         written = close(copy) == 0 && written &&
                   renameat(directory, copy_name.c_str(), directory, base.c_str()) == 0 &&
                   fsync(directory) == 0;

@@ -4,8 +4,9 @@
 // read once, a symlink followed only where its owner may lead this process
 // there; a save records the bytes before in an SQLite history that is on
 // the disk before the file is replaced, then writes a new copy, flushes
-// it, renames it over the old name and flushes the directory, and marks
-// the record applied.
+// it, renames it over the old name and flushes the directory (or, where
+// another process has the file open for writing, writes it in place), and
+// marks the record applied.
 #pragma once
 
 #include <sys/stat.h>
@@ -35,12 +36,20 @@ struct GameFileRead {
     std::string path;
     struct stat seen {};
     std::vector<unsigned char> bytes;
+    // Another process has it open for writing, and would write to the old
+    // file once it is replaced: a save writes it in place.
+    bool written_elsewhere = false;
 };
+
+enum class ReadFor { load, save };
 
 // Opens name, following a symlink only where the link is this process's
 // user's or its target's owner's, and reads up to size bytes of it with
-// one read. False when it cannot be opened or read.
-bool read_game_file(const char* name, std::size_t size, GameFileRead& file);
+// one read; for a save, also whether another process has it open for
+// writing (a read lease is refused then). False when it cannot be opened
+// or read.
+bool read_game_file(const char* name, std::size_t size, GameFileRead& file,
+                    ReadFor purpose = ReadFor::load);
 
 // Whether the file is still the one read: the same inode, size and
 // modification time.
@@ -66,8 +75,9 @@ class ReferenceHistory {
 };
 
 // Replaces the file read whole with content: a new copy beside it with
-// the file's owner and mode, flushed, renamed over it, the directory
-// flushed.
+// the file's owner, mode and extended attributes, flushed, renamed over
+// it, the directory flushed; where another process writes it, the content
+// written in place and flushed.
 bool replace_game_file(const GameFileRead& file, std::span<const unsigned char> content);
 
 // Saves content over the file read, recorded in the history first; true

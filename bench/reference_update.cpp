@@ -29,7 +29,8 @@ int main() {
     std::fflush(stdout);
     const DirectoryFlock lock(LOCK_EX);
     GameFileRead users;
-    if (!read_game_file("users.dat", size, users) || users.bytes.size() != size) return 1;
+    if (!read_game_file("users.dat", size, users, ReadFor::save) || users.bytes.size() != size)
+        return 1;
     std::vector<unsigned char> updated = users.bytes;
     for (int s = 0; s < slots; ++s) {
         put(updated, att + 2 * s,
