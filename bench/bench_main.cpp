@@ -1,13 +1,18 @@
 // embrith_bench: what a SysOp feels of the two programs. Runs the real
 // embsetup on a pseudo-terminal of 80x25 (TERM=xterm-256color) and counts the
-// bytes of every redraw against a clear-and-print-everything redraw, times
-// its start-up and takes its peak memory against a minimal ncurses menu, and
-// times embupdat against a minimal C pass, counting its calls on users.dat;
-// grows the history through a year of real runs and takes its size, times
-// a save with the history against one without it, and takes the peak
-// memory of runs on inputs far beyond any world.
+// bytes of every redraw against a clear-and-print-everything redraw; times
+// its start-up, embupdat and the quit after one edited field, and takes
+// their whole runs' peak memory, against reference programs that give the
+// same guarantees and are linked alike, in interleaved pairs on tmpfs and
+// on ext4; counts embupdat's calls on users.dat and the quit's on the seven
+// files against the references'; grows the history through a year of real
+// runs and takes its size, times a save with the history against one
+// without it, and takes the peak memory of runs on inputs far beyond any
+// world.
 // Prints each figure with its target; exits 1 when a target fails, 2 when a
 // program could not be measured.
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +30,8 @@
 #include "bench/full_redraw.h"
 #include "bench/game_files.h"
 #include "bench/history_figures.h"
+#include "bench/loop_disk.h"
+#include "bench/paired_timing.h"
 #include "bench/pty_session.h"
 #include "bench/run_program.h"
 #include "tests/support/scratch_directory.h"
@@ -33,8 +41,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr TerminalSize terminal{80, 25};
-constexpr double time_factor = 1.5;
-constexpr double memory_factor = 1.5;
+constexpr double time_factor = 1.2;
+constexpr double memory_factor = 1.2;
 constexpr std::size_t one_cell_step_bytes = 32;
 constexpr double history_megabytes = 50;
 constexpr double history_save_factor = 2.0;
@@ -43,6 +51,7 @@ const fs::path embsetup = fs::path(EMBRITH_BUILD_DIR) / "embsetup";
 const fs::path embupdat = fs::path(EMBRITH_BUILD_DIR) / "embupdat";
 const fs::path reference_menu = fs::path(EMBRITH_BENCH_DIR) / "reference_menu";
 const fs::path reference_update = fs::path(EMBRITH_BENCH_DIR) / "reference_update";
+const fs::path run_measured = fs::path(EMBRITH_BENCH_DIR) / "run_measured";
 
 const std::vector<std::string_view> main_menu = {"E M B S E T U P", "What will you do?"};
 
@@ -51,12 +60,6 @@ int failed_targets = 0;
 const char* verdict(bool holds) {
     if (!holds) ++failed_targets;
     return holds ? "yes" : "NO";
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double milliseconds(Clock::duration duration) {
@@ -188,54 +191,104 @@ void measure_redraws() {
         std::printf("  note: libvterm does not act on %s\n", sequence.c_str());
 }
 
-struct StartSample {
-    double milliseconds;
-    double peak_kilobytes;
+// A game directory for the figures that are taken on each disk: where
+// the game keeps its files, tmpfs or ext4.
+struct Disk {
+    std::string name;
+    fs::path path;
 };
 
-// Starts a menu program, waits for its main menu and quits it with Q.
-StartSample start_to_menu(const fs::path& program, const fs::path& directory) {
+bool on_tmpfs(const fs::path& path) {
+    struct statfs disk {};
+    return statfs(path.c_str(), &disk) == 0 && disk.f_type == TMPFS_MAGIC;
+}
+
+// An empty folder of its own on the disk for one figure.
+fs::path fresh_folder(const Disk& disk, const char* name) {
+    const fs::path folder = disk.path / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+const std::vector<std::string> game_file_names = {"users.dat",   "config.dat", "monsters.dat",
+                                                  "weapons.dat", "armour.dat", "converse.dat",
+                                                  "clas.dat"};
+
+// The most memory that one run held at once, taken by run_measured: the
+// bench itself holds more than the programs, and a child's peak is never
+// below that of the process that forked it.
+class PeakMemory {
+  public:
+    // The command that runs program through run_measured.
+    std::vector<std::string> command(const fs::path& program) const {
+        return {run_measured.string(), file_.string(), program.string()};
+    }
+    // The last such run's peak.
+    double kilobytes() const {
+        std::ifstream in(file_);
+        double peak = 0;
+        if (!(in >> peak)) throw SessionError("run_measured wrote no peak");
+        return peak;
+    }
+
+  private:
+    ScratchDirectory directory_{"embrith-bench"};
+    fs::path file_ = directory_.path() / "peak";
+};
+
+// Starts a menu program and waits for its main menu: the time from its
+// start to the menu's last byte. Q then ends it.
+double start_to_menu(const fs::path& program, const fs::path& directory) {
     PtySession session(program, directory, terminal);
     session.wait_for_key_read(main_menu);
-    const StartSample sample{milliseconds(session.last_output() - session.started()),
-                             static_cast<double>(session.status_kilobytes("VmHWM"))};
+    const double elapsed = milliseconds(session.last_output() - session.started());
     session.send("q");
     session.wait_for_exit();
-    return sample;
+    return elapsed;
 }
 
-void print_ratio(const char* label, const char* unit, int decimals, double value, double reference,
-                 double factor) {
-    const double ratio = value / reference;
-    std::printf("  %-10s %8.*f %s   reference %8.*f %s   ratio %4.2f   target <= %.1f   holds %s\n",
-                label, decimals, value, unit, decimals, reference, unit, ratio, factor,
-                verdict(ratio <= factor));
+// The peak memory of a whole run of a menu program: to its main menu, then Q.
+double menu_run_peak(const fs::path& program, const fs::path& directory, const PeakMemory& peak) {
+    PtySession session(peak.command(program), directory, terminal, true);
+    session.wait_for_key_read(main_menu);
+    session.send("q");
+    if (session.wait_for_exit() != 0)
+        throw SessionError(program.filename().string() + ": the quit failed");
+    return peak.kilobytes();
 }
 
-// Start-up time and peak memory at the main menu, embsetup against the
-// reference menu, in alternating runs on the same seven files.
-void measure_start_up(int runs) {
-    ScratchDirectory directory("embrith-bench");
-    Records records;
-    fill_player_base(records.userbase);
-    write_game_files(directory.path(), records);
+void print_time(const char* label, const PairedFigure& figure) {
+    verdict(print_paired_figure(label, "ms", 2, figure, time_factor));
+}
 
-    start_to_menu(embsetup, directory.path());  // warm the caches
-    start_to_menu(reference_menu, directory.path());
-    std::vector<double> times, reference_times, peaks, reference_peaks;
-    for (int run = 0; run < runs; ++run) {
-        const StartSample sample = start_to_menu(embsetup, directory.path());
-        const StartSample reference = start_to_menu(reference_menu, directory.path());
-        times.push_back(sample.milliseconds);
-        peaks.push_back(sample.peak_kilobytes);
-        reference_times.push_back(reference.milliseconds);
-        reference_peaks.push_back(reference.peak_kilobytes);
+void print_memory(const char* label, const PairedFigure& figure) {
+    verdict(print_paired_figure(label, "kB", 0, figure, memory_factor));
+}
+
+// Start-up time on each disk and a whole run's peak memory, embsetup
+// against the reference menu, in interleaved pairs on the same seven files.
+void measure_start_up(int runs, const std::vector<Disk>& disks) {
+    std::printf(
+        "\nStart-up from exec to the main menu on the terminal on each disk, and the peak\n"
+        "resident memory of a whole run (to the menu, then Q), %d pairs with the reference menu:\n",
+        runs);
+    for (const Disk& disk : disks) {
+        const fs::path directory = fresh_folder(disk, "start-up");
+        static Records records;
+        fill_player_base(records.userbase);
+        write_game_files(directory, records);
+        const PairedFigure time = paired_figure(measure_pairs(
+            runs, [&] { return start_to_menu(embsetup, directory); },
+            [&] { return start_to_menu(reference_menu, directory); }));
+        print_time(("start-up, " + disk.name).c_str(), time);
+        if (&disk != &disks.front()) continue;
+        const PeakMemory peak;
+        const PairedFigure memory = paired_figure(measure_pairs(
+            runs, [&] { return menu_run_peak(embsetup, directory, peak); },
+            [&] { return menu_run_peak(reference_menu, directory, peak); }));
+        print_memory("peak memory", memory);
     }
-    std::printf("\nStart-up from exec to the main menu on the terminal, median of %d runs:\n",
-                runs);
-    print_ratio("embsetup", "ms", 2, median(times), median(reference_times), time_factor);
-    std::printf("\nPeak resident memory (VmHWM) at the main menu, median of %d runs:\n", runs);
-    print_ratio("embsetup", "kB", 0, median(peaks), median(reference_peaks), memory_factor);
 }
 
 double time_update(const fs::path& program, const fs::path& directory, Records& records) {
@@ -249,37 +302,183 @@ double time_update(const fs::path& program, const fs::path& directory, Records& 
     return elapsed;
 }
 
-// embupdat's wall time on a full users.dat against the reference pass, and
-// its read and write calls on users.dat.
-void measure_update(int runs) {
-    ScratchDirectory directory("embrith-bench");
-    Records records;
+double update_peak(const fs::path& program, const fs::path& directory, Records& records,
+                   const PeakMemory& peak) {
+    write_game_file(directory, users_file(records.userbase));
+    if (run_program(peak.command(program), directory) != 0)
+        throw SessionError(program.filename().string() + " failed");
+    return peak.kilobytes();
+}
+
+// A count of the product's calls against the reference's, at most as
+// many where the count is a target.
+void print_calls(const char* what, int product, int reference, bool target) {
+    if (target)
+        std::printf("  %-8s %4d   reference %4d   target <= reference   holds %s\n", what, product,
+                    reference, verdict(product <= reference));
+    else
+        std::printf("  %-8s %4d   reference %4d\n", what, product, reference);
+}
+
+void print_file_calls(const FileCalls& product, const FileCalls& reference, bool opens_target) {
+    print_calls("opens", product.opens, reference.opens, opens_target);
+    print_calls("reads", product.reads, reference.reads, true);
+    std::printf("           (%ld bytes, reference %ld)\n", product.bytes_read,
+                reference.bytes_read);
+    print_calls("writes", product.writes, reference.writes, !opens_target);
+    std::printf("           (%ld bytes, reference %ld)\n", product.bytes_written,
+                reference.bytes_written);
+    print_calls("stats", product.stats, reference.stats, false);
+}
+
+// embupdat's wall time and peak memory on a full users.dat against the
+// reference pass, and its calls on users.dat, its new copy and the
+// directory against the reference's.
+void measure_update(int runs, const std::vector<Disk>& disks) {
+    static Records records;
     fill_player_base(records.userbase);
-
-    time_update(embupdat, directory.path(), records);  // warm the caches
-    time_update(reference_update, directory.path(), records);
-    std::vector<double> times, reference_times;
-    for (int run = 0; run < runs; ++run) {
-        times.push_back(time_update(embupdat, directory.path(), records));
-        reference_times.push_back(time_update(reference_update, directory.path(), records));
+    std::printf(
+        "\nembupdat on a full users.dat (250 players), wall time on each disk and peak memory,\n"
+        "%d pairs with the reference update:\n",
+        runs);
+    for (const Disk& disk : disks) {
+        const fs::path directory = fresh_folder(disk, "update");
+        const PairedFigure time = paired_figure(measure_pairs(
+            runs, [&] { return time_update(embupdat, directory, records); },
+            [&] { return time_update(reference_update, directory, records); }));
+        print_time(("embupdat, " + disk.name).c_str(), time);
+        if (&disk != &disks.front()) continue;
+        const PeakMemory peak;
+        const PairedFigure memory = paired_figure(measure_pairs(
+            runs, [&] { return update_peak(embupdat, directory, records, peak); },
+            [&] { return update_peak(reference_update, directory, records, peak); }));
+        print_memory("peak memory", memory);
     }
-    std::printf("\nembupdat on a full users.dat (250 players), wall time, median of %d runs:\n",
-                runs);
-    print_ratio("embupdat", "ms", 2, median(times), median(reference_times), time_factor);
 
-    write_game_file(directory.path(), users_file(records.userbase));
-    const std::optional<FileCalls> calls =
-        count_file_calls(embupdat, directory.path(), "users.dat");
-    std::printf("\nembupdat's calls on users.dat (strace):\n");
-    if (!calls) {
+    const fs::path directory = fresh_folder(disks.front(), "update-calls");
+    const CountedFiles counted{directory, {"users.dat"}, true};
+    write_game_file(directory, users_file(records.userbase));
+    const std::optional<FileCalls> calls = count_file_calls(embupdat, counted);
+    write_game_file(directory, users_file(records.userbase));
+    const std::optional<FileCalls> reference_calls = count_file_calls(reference_update, counted);
+    std::printf("\nembupdat's calls on users.dat, its new copy and the directory (strace):\n");
+    if (!calls || !reference_calls) {
         std::printf("  strace is not installed (scripts/install-deps installs it)   holds %s\n",
                     verdict(false));
         return;
     }
-    std::printf("  reads  %d (%ld bytes)   target exactly 1   holds %s\n", calls->reads,
-                calls->bytes_read, verdict(calls->reads == 1));
-    std::printf("  writes %d (%ld bytes)   target exactly 1   holds %s\n", calls->writes,
-                calls->bytes_written, verdict(calls->writes == 1));
+    print_file_calls(*calls, *reference_calls, false);
+}
+
+// The keys of an edit of one field in a menu program, ending back at its
+// main menu.
+using EditKeys = void (*)(PtySession& session);
+
+// embsetup: the general options editor, PCBOARD.SYS set to yes, back.
+void edit_in_embsetup(PtySession& session) {
+    session.wait_for_key_read(main_menu);
+    session.send("g");
+    session.wait_for_key_read({"General Options Editor", "What would you like to do?"});
+    session.send("7");
+    // The question is shown below the menu, which still names it.
+    while (session.wait_for_key_read({"What would you like to do?"}) == 0) {
+    }
+    session.send("Y");
+    session.wait_for_key_read({"Are you using PCBOARD.SYS?: Yes", "What would you like to do?"});
+    session.send("r");
+    session.wait_for_key_read(main_menu);
+}
+
+// The reference menu: its key 7 sets the same field and draws the menu again.
+void edit_in_reference(PtySession& session) {
+    session.wait_for_key_read(main_menu);
+    session.send("7");
+    while (session.wait_for_key_read(main_menu) == 0) {
+    }
+}
+
+// The quit after the edit, from the moment that Q is sent to the end of
+// the program.
+double time_quit(const fs::path& program, EditKeys edit, const fs::path& directory,
+                 Records& records) {
+    write_game_files(directory, records);
+    PtySession session(program, directory, terminal);
+    edit(session);
+    const Clock::time_point quit = Clock::now();
+    session.send("q");
+    if (session.wait_for_exit() != 0)
+        throw SessionError(program.filename().string() + ": the quit failed");
+    return milliseconds(session.ended() - quit);
+}
+
+// The calls on the seven files of the quit after the edit, from the read
+// of the Q key on.
+std::optional<FileCalls> quit_calls(const fs::path& program, EditKeys edit,
+                                    const fs::path& directory, Records& records) {
+    write_game_files(directory, records);
+    ScratchDirectory log_directory("embrith-bench");
+    const fs::path log = log_directory.path() / "trace";
+    std::vector<std::string> command = strace_command(log);
+    if (command.empty()) return std::nullopt;
+    command.push_back(program.string());
+    {
+        PtySession session(command, directory, terminal, true);
+        edit(session);
+        session.send("q");
+        if (session.wait_for_exit() != 0)
+            throw SessionError(program.filename().string() + " under strace: the quit failed");
+    }
+    return count_calls(log, {directory, game_file_names},
+                       [](const std::string& line) { return reads_key_from_terminal(line, 'q'); });
+}
+
+// embsetup's quit with one edited field, against a reference quit that
+// looks at each file not edited and saves the edited one.
+void measure_quit(int runs, const std::vector<Disk>& disks) {
+    static Records records;
+    fill_player_base(records.userbase);
+    fill_weapons_and_monsters(records);
+    std::printf(
+        "\nThe quit, from the Q key on, after one edited field (config.dat's PCBOARD.SYS),\n"
+        "%d pairs with the reference quit:\n",
+        runs);
+    for (const Disk& disk : disks) {
+        const fs::path directory = fresh_folder(disk, "quit");
+        const PairedFigure time = paired_figure(measure_pairs(
+            runs, [&] { return time_quit(embsetup, edit_in_embsetup, directory, records); },
+            [&] { return time_quit(reference_menu, edit_in_reference, directory, records); }));
+        print_time(("quit, " + disk.name).c_str(), time);
+    }
+
+    const fs::path directory = fresh_folder(disks.front(), "quit-calls");
+    const std::optional<FileCalls> calls =
+        quit_calls(embsetup, edit_in_embsetup, directory, records);
+    const std::optional<FileCalls> reference_calls =
+        quit_calls(reference_menu, edit_in_reference, directory, records);
+    std::printf(
+        "\nThe quit's calls on the seven files and their new copies, from the read of the Q key"
+        " on (strace):\n");
+    if (!calls || !reference_calls) {
+        std::printf("  strace is not installed (scripts/install-deps installs it)   holds %s\n",
+                    verdict(false));
+        return;
+    }
+    print_file_calls(*calls, *reference_calls, true);
+}
+
+// The figures against the reference programs, those of time on the two
+// disks that a game directory may be on.
+void measure_against_references(int runs) {
+    const ScratchDirectory memory("embrith-bench", ScratchDirectory::Place::memory);
+    const LoopDisk ext4(EMBRITH_BENCH_DIR, "game-disk");
+    const std::vector<Disk> disks = {
+        {on_tmpfs(memory.path()) ? "tmpfs" : "temporary folder", memory.path()},
+        {ext4.mounted() ? "ext4" : "build disk", ext4.path()}};
+    std::printf("\nThe game directories for the figures of time: %s (%s) and %s\n",
+                disks.front().name.c_str(), memory.path().c_str(), ext4.description().c_str());
+    measure_start_up(runs, disks);
+    measure_update(runs, disks);
+    measure_quit(runs, disks);
 }
 
 // The history's database after a year of play, against its limit.
@@ -343,7 +542,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    for (const fs::path& program : {embsetup, embupdat, reference_menu, reference_update}) {
+    for (const fs::path& program :
+         {embsetup, embupdat, reference_menu, reference_update, run_measured}) {
         if (access(program.c_str(), X_OK) != 0) {
             std::fprintf(stderr, "embrith_bench: %s is not built\n", program.c_str());
             return 2;
@@ -351,8 +551,7 @@ int main(int argc, char** argv) {
     }
     try {
         measure_redraws();
-        measure_start_up(runs);
-        measure_update(runs);
+        measure_against_references(runs);
         measure_history_size();
         measure_history_save(runs);
         measure_memory_bounds();

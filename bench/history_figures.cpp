@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "bench/game_files.h"
+#include "bench/loop_disk.h"
+#include "bench/paired_timing.h"
 #include "bench/run_program.h"
 #include "data/text_field.h"
 #include "history/history.h"
@@ -62,12 +64,6 @@ class ScopedEnvironment {
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -232,99 +228,8 @@ YearOfHistory simulate_year_of_history(const fs::path& embsetup, const fs::path&
     return year;
 }
 
-namespace {
-
-// The first of the programs found, on PATH or in the system's folders,
-// which PATH may leave out for a user who is not root.
-fs::path system_program(const std::string& name) {
-    if (fs::path found = find_on_path(name); !found.empty()) return found;
-    for (const char* folder : {"/usr/sbin", "/sbin", "/usr/bin", "/bin"}) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
-// A folder for the game directory: on an ext4 image on a file, loop-mounted
-// in the build folder, or where that cannot be done, a folder of the build
-// folder's own disk. Unmounted and removed when the object goes.
-class SaveDisk {
-  public:
-    explicit SaveDisk(const fs::path& build_folder)
-        : image_(build_folder / "history-save.img"),
-          mount_point_(build_folder / "history-save.mnt"),
-          folder_(build_folder / "history-save.dir") {
-        remove_all();
-        if (const std::string problem = mount(); problem.empty()) {
-            mounted_ = true;
-            path_ = mount_point_ / "game";
-            description_ = "an ext4 image on a file, loop-mounted";
-        } else {
-            remove_all();
-            path_ = folder_;
-            description_ = "the build folder's disk, since the ext4 image could not be mounted (" +
-                           problem + ")";
-        }
-        fs::create_directories(path_);
-    }
-    ~SaveDisk() { remove_all(); }
-    SaveDisk(const SaveDisk&) = delete;
-    SaveDisk& operator=(const SaveDisk&) = delete;
-
-    const fs::path& path() const { return path_; }
-    const std::string& description() const { return description_; }
-    bool mounted() const { return mounted_; }
-
-  private:
-    // Empty when the image is mounted; else why it is not.
-    std::string mount() {
-        if (geteuid() != 0) return "it needs root";
-        const fs::path mkfs = system_program("mkfs.ext4");
-        const fs::path mount = system_program("mount");
-        if (mkfs.empty()) return "no mkfs.ext4";
-        if (mount.empty()) return "no mount";
-        std::error_code error;
-        {
-            std::ofstream image(image_, std::ios::binary | std::ios::trunc);
-            if (!image) return "cannot write " + image_.filename().string();
-        }
-        fs::resize_file(image_, 64u << 20, error);
-        if (error) return "cannot size the image: " + error.message();
-        if (run_program({mkfs.string(), "-q", "-F", image_.string()}, image_.parent_path()) != 0)
-            return "mkfs.ext4 failed";
-        fs::create_directories(mount_point_, error);
-        if (error) return "cannot make the mount point: " + error.message();
-        if (run_program({mount.string(), "-o", "loop", image_.string(), mount_point_.string()},
-                        image_.parent_path()) != 0)
-            return "mount -o loop failed";
-        return "";
-    }
-
-    void remove_all() {
-        std::error_code error;
-        if (mounted_ || fs::exists(mount_point_, error)) {
-            // A mount left by an earlier run that was stopped goes too.
-            if (const fs::path umount = system_program("umount"); !umount.empty())
-                run_program({umount.string(), mount_point_.string()}, mount_point_.parent_path());
-            mounted_ = false;
-        }
-        fs::remove_all(mount_point_, error);
-        fs::remove(image_, error);
-        fs::remove_all(folder_, error);
-    }
-
-    fs::path image_;
-    fs::path mount_point_;
-    fs::path folder_;
-    fs::path path_;
-    std::string description_;
-    bool mounted_ = false;
-};
-
-}  // namespace
-
 SaveCost measure_save_cost(const fs::path& embsetup, const fs::path& build_folder, int runs) {
-    SaveDisk disk(build_folder);
+    const LoopDisk disk(build_folder, "history-save");
     const fs::path directory = disk.path();
     static Records records;
     fill_player_base(records.userbase);

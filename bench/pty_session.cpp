@@ -78,7 +78,13 @@ bool is_input_wait(long number) {
 }  // namespace
 
 PtySession::PtySession(const fs::path& program, const fs::path& directory, TerminalSize size)
-    : name_(program.filename().string()), screen_(size.columns, size.rows) {
+    : PtySession(std::vector<std::string>{program.string()}, directory, size) {}
+
+PtySession::PtySession(const std::vector<std::string>& argv_texts, const fs::path& directory,
+                       TerminalSize size, bool watch_child)
+    : name_(fs::path(argv_texts.at(0)).filename().string()),
+      watch_child_(watch_child),
+      screen_(size.columns, size.rows) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
         throw SessionError("cannot open a pseudo-terminal");
@@ -90,7 +96,7 @@ PtySession::PtySession(const fs::path& program, const fs::path& directory, Termi
                          static_cast<unsigned short>(size.columns), 0, 0};
     ioctl(slave, TIOCSWINSZ, &window);
 
-    std::vector<std::string> arguments{program.string()};
+    std::vector<std::string> arguments = argv_texts;
     std::vector<std::string> variables = environment_with_term();
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(variables);
@@ -109,6 +115,7 @@ PtySession::PtySession(const fs::path& program, const fs::path& directory, Termi
         _exit(127);
     }
     close(slave);
+    if (!watch_child_) watched_ = pid_;
 }
 
 PtySession::~PtySession() {
@@ -140,19 +147,26 @@ bool PtySession::read_output(std::chrono::milliseconds timeout) {
 
 // True while the program sleeps in a read or poll: it has drawn everything
 // it means to draw and waits for a key.
-bool PtySession::waits_for_input() const {
-    const std::string stat = read_proc(pid_, "stat");
+bool PtySession::waits_for_input() {
+    if (watched_ < 0) {
+        // The first child of the program, once it has started one.
+        const std::string id = std::to_string(pid_);
+        const std::string children = read_proc(pid_, ("task/" + id + "/children").c_str());
+        if (children.empty()) return false;
+        watched_ = static_cast<pid_t>(std::strtol(children.c_str(), nullptr, 10));
+    }
+    const std::string stat = read_proc(watched_, "stat");
     const std::size_t name_end = stat.rfind(')');
     if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
     const char state = stat[name_end + 2];
     if (state == 'Z') fail("the program ended");
     if (state != 'S') return false;
-    const std::string call = read_proc(pid_, "syscall");
+    const std::string call = read_proc(watched_, "syscall");
     char* end = nullptr;
     const long number = std::strtol(call.c_str(), &end, 10);
     if (end != call.c_str()) return is_input_wait(number);
     // A kernel without /proc/<pid>/syscall: the sleeping function tells.
-    const std::string wchan = read_proc(pid_, "wchan");
+    const std::string wchan = read_proc(watched_, "wchan");
     return wchan.find("read") != std::string::npos || wchan.find("poll") != std::string::npos ||
            wchan.find("select") != std::string::npos ||
            wchan.find("wait_woken") != std::string::npos;
@@ -190,19 +204,14 @@ int PtySession::wait_for_exit() {
             if (read(master_, buffer, sizeof buffer) > 0) continue;
         }
         const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) break;
+        if (done == pid_) {
+            ended_ = Clock::now();
+            break;
+        }
         if (Clock::now() > deadline) fail("the program does not end");
     }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-long PtySession::status_kilobytes(const char* field) const {
-    std::istringstream status(read_proc(pid_, "status"));
-    const std::string prefix = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(prefix)) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    fail(std::string("no ") + field + " in /proc/<pid>/status");
 }
 
 void PtySession::fail(const std::string& what) const {

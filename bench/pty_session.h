@@ -33,6 +33,10 @@ class PtySession {
     // the given size.
     PtySession(const std::filesystem::path& program, const std::filesystem::path& directory,
                TerminalSize size);
+    // The same with arguments; with watch_child, argv[0] is a program that
+    // runs another (strace), and the waits for a key watch that one.
+    PtySession(const std::vector<std::string>& argv, const std::filesystem::path& directory,
+               TerminalSize size, bool watch_child = false);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -46,9 +50,8 @@ class PtySession {
 
     // Waits for the program to end; returns its exit status.
     int wait_for_exit();
-
-    // A "kB" line of /proc/<pid>/status, such as VmHWM.
-    long status_kilobytes(const char* field) const;
+    // When wait_for_exit saw the program end.
+    Clock::time_point ended() const { return ended_; }
 
     const TerminalScreen& screen() const { return screen_; }
     // Every byte that the program has written to the terminal.
@@ -59,11 +62,14 @@ class PtySession {
   private:
     // Reads what is there within timeout; false when nothing came.
     bool read_output(std::chrono::milliseconds timeout);
-    bool waits_for_input() const;
+    bool waits_for_input();
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string name_;
     pid_t pid_ = -1;
+    pid_t watched_ = -1;  // the process whose reads are watched: pid_ or its child
+    bool watch_child_ = false;
+    Clock::time_point ended_;
     int master_ = -1;
     TerminalScreen screen_;
     std::string output_;

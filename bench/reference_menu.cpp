@@ -1,61 +1,124 @@
-// The least that a setup program can do before its main menu, as a yardstick
-// for embsetup's start-up time and memory: read the seven data files whole
-// (creating a missing one), then draw the 14-row main menu with ncurses and
-// wait for keys until Q.
-#include <curses.h>
-#include <fcntl.h>
+// The least that a setup program can do with embsetup's guarantees, as a
+// yardstick for its start-up, its memory and its quit: under the
+// directory's shared lock, one read of each of the seven data files; the
+// 14-row main menu drawn through the terminfo database; the key 7 sets
+// config.dat's PCBOARD.SYS field, as one edited field. Q quits: under the
+// exclusive lock, a stat of each file not edited to see that it is still
+// the one loaded, and the edited one read again, merged with what changed
+// there since the load and saved, recorded in the history first
+// (reference_save.h).
+#include <stdio.h>  // term.h needs it first
+#include <sys/file.h>
+#include <term.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstddef>
+
+#include "bench/reference_save.h"
 
 namespace {
 
-unsigned char userbase[36002];
-unsigned char configuration[98];
-unsigned char monsters[5100];
-unsigned char weapon[720];
-unsigned char armour[720];
-unsigned char converse[840];
-unsigned char clas[155];
+struct DataFile {
+    const char* name;
+    std::size_t size;
+    GameFileRead loaded;
+};
 
-void load(const char* name, unsigned char* record, size_t size, int first_mode) {
-    int fd = open(name, first_mode);
-    if (fd < 0) {
-        fd = open(name, O_RDWR | O_CREAT, 0666);
-        if (fd >= 0 && write(fd, record, size) < 0) size = 0;
-    } else if (read(fd, record, size) < 0) {
-        size = 0;
+// In the order of the load.
+std::array<DataFile, 7> files = {{{"users.dat", 36002, {}},
+                                  {"config.dat", 98, {}},
+                                  {"monsters.dat", 5100, {}},
+                                  {"weapons.dat", 720, {}},
+                                  {"armour.dat", 720, {}},
+                                  {"converse.dat", 840, {}},
+                                  {"clas.dat", 155, {}}}};
+DataFile& configuration = files[1];
+constexpr std::size_t pcboard_offset = 96;
+
+constexpr const char* menu =
+    "E M B S E T U P\n"
+    "Embrith Setup and Editor Program\n\n"
+    "<A>rmour Editor\n"
+    "<B>ar Conversation Editor\n"
+    "<C>lass Editor\n"
+    "<G>eneral Options\n"
+    "<M>onster Editor\n"
+    "<P>layer Editor\n"
+    "<W>eapon Editor\n"
+    "<R>ESET PLAYER BASE\n"
+    "<Q>uit to DOS\n\n"
+    "What will you do? ";
+
+void draw_menu() {
+    if (const char* clear = tigetstr("clear"); clear && clear != reinterpret_cast<char*>(-1))
+        putp(clear);
+    std::fputs(menu, stdout);
+    std::fflush(stdout);
+}
+
+// Where another program changed the file since the load, its bytes win
+// except where this run edited them.
+std::vector<unsigned char> merged(const std::vector<unsigned char>& loaded,
+                                  const std::vector<unsigned char>& edited,
+                                  const std::vector<unsigned char>& current) {
+    std::vector<unsigned char> result = current;
+    result.resize(edited.size());
+    for (std::size_t i = 0; i < edited.size(); ++i)
+        if (i >= current.size() || (i < loaded.size() && edited[i] != loaded[i]))
+            result[i] = edited[i];
+    return result;
+}
+
+bool quit(const std::vector<unsigned char>& edited_configuration) {
+    const DirectoryFlock lock(LOCK_EX);
+    bool saved = true;
+    for (const DataFile& file : files) {
+        if (&file != &configuration || edited_configuration == file.loaded.bytes) {
+            unchanged_since_read(file.loaded);
+            continue;
+        }
+        GameFileRead current;
+        if (!read_game_file(file.name, file.size, current, ReadFor::save)) return false;
+        const std::vector<unsigned char> content =
+            merged(file.loaded.bytes, edited_configuration, current.bytes);
+        if (content == current.bytes) continue;
+        ReferenceHistory history;
+        saved = save_with_history(history, current, content);
     }
-    if (fd >= 0) close(fd);
+    return saved;
 }
 
 }  // namespace
 
 int main() {
-    load("users.dat", userbase, sizeof userbase, O_RDONLY);
-    load("config.dat", configuration, sizeof configuration, O_RDONLY);
-    load("monsters.dat", monsters, sizeof monsters, O_RDONLY);
-    load("weapons.dat", weapon, sizeof weapon, O_RDONLY);
-    load("armour.dat", armour, sizeof armour, O_RDONLY);
-    load("converse.dat", converse, sizeof converse, O_RDWR);
-    load("clas.dat", clas, sizeof clas, O_RDONLY);
-
-    initscr();
-    cbreak();
-    noecho();
-    keypad(stdscr, TRUE);
-    addstr("E M B S E T U P\n");
-    addstr("Embrith Setup and Editor Program\n\n");
-    addstr("<A>rmour Editor\n");
-    addstr("<B>ar Conversation Editor\n");
-    addstr("<C>lass Editor\n");
-    addstr("<G>eneral Options\n");
-    addstr("<M>onster Editor\n");
-    addstr("<P>layer Editor\n");
-    addstr("<W>eapon Editor\n");
-    addstr("<R>ESET PLAYER BASE\n");
-    addstr("<Q>uit to DOS\n\n");
-    addstr("What will you do? ");
-    for (int key = getch(); key != 'q' && key != 'Q' && key != ERR; key = getch()) {
+    {
+        const DirectoryFlock lock(LOCK_SH);
+        for (DataFile& file : files)
+            if (!read_game_file(file.name, file.size, file.loaded)) return 1;
     }
-    endwin();
-    return 0;
+    std::vector<unsigned char> edited_configuration = configuration.loaded.bytes;
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return 1;
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    termios keys = saved;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &keys);
+    draw_menu();
+    for (char key = 0; read(STDIN_FILENO, &key, 1) == 1 && key != 'q' && key != 'Q';) {
+        if (key == '7' && edited_configuration.size() > pcboard_offset + 1) {
+            edited_configuration[pcboard_offset] = 1;
+            edited_configuration[pcboard_offset + 1] = 0;
+            draw_menu();
+        }
+    }
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    const bool saved_all = quit(edited_configuration);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return saved_all ? 0 : 1;
 }
