@@ -12,26 +12,19 @@
 
 namespace {
 
-// What each byte of a text shows as: its glyph in UTF-8 as shown_text has
-// it, for a tab-separated cell, and that glyph inside a JSON string.
-struct Glyphs {
-    std::array<std::string, 256> tsv;
-    std::array<std::string, 256> json;
-};
-
-const Glyphs& glyphs() {
-    static const Glyphs all = [] {
-        Glyphs made;
+// What each byte of a text shows as inside a JSON string: its glyph,
+// escaped where JSON requires it.
+const std::array<std::string, 256>& json_glyphs() {
+    static const auto glyphs = [] {
+        std::array<std::string, 256> made;
         for (int byte = 0; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            made.tsv[byte] = shown_text({&c, 1});
             std::string quoted;
-            append_json_string(quoted, made.tsv[byte]);
-            made.json[byte] = quoted.substr(1, quoted.size() - 2);
+            append_json_string(quoted, shown_glyph(static_cast<unsigned char>(byte)));
+            made[byte] = quoted.substr(1, quoted.size() - 2);
         }
         return made;
     }();
-    return all;
+    return glyphs;
 }
 
 template <typename Number>
@@ -56,11 +49,15 @@ void append_cell(std::string& out, const Table& table, const FieldArray& field, 
         case FieldKind::text:
             break;
     }
-    const std::array<std::string, 256>& shown = json ? glyphs().json : glyphs().tsv;
-    if (json) out += '"';
-    for (const char byte : field_text({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
-        out += shown[static_cast<unsigned char>(byte)];
-    if (json) out += '"';
+    const std::string_view text =
+        field_text({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    if (!json) {
+        for (const char byte : text) out += shown_glyph(static_cast<unsigned char>(byte));
+        return;
+    }
+    out += '"';
+    for (const char byte : text) out += json_glyphs()[static_cast<unsigned char>(byte)];
+    out += '"';
 }
 
 // A header row of the names, then a row of values for each entry.

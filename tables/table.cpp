@@ -1,5 +1,6 @@
 #include "tables/table.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -10,15 +11,31 @@
 #include "text/printable.h"
 #include "text/utf8.h"
 
+std::string_view shown_glyph(unsigned char byte) {
+    static const auto glyphs = [] {
+        std::array<std::string, 256> made;
+        for (int each = 0; each < 256; ++each)
+            made[each] = each == '\t' || each == '\n' || each == '\r'
+                             ? " "
+                             : utf8_of(cp437_to_unicode(static_cast<unsigned char>(each)));
+        return made;
+    }();
+    return glyphs[byte];
+}
+
 std::string shown_text(std::string_view text) {
     std::string shown;
-    for (const char byte : text) {
-        if (byte == '\t' || byte == '\n' || byte == '\r')
-            shown += ' ';
-        else
-            shown += utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte)));
-    }
+    for (const char byte : text) shown += shown_glyph(static_cast<unsigned char>(byte));
     return shown;
+}
+
+bool shows_as(std::string_view text, std::string_view shown) {
+    for (const char byte : text) {
+        const std::string_view glyph = shown_glyph(static_cast<unsigned char>(byte));
+        if (!shown.starts_with(glyph)) return false;
+        shown.remove_prefix(glyph.size());
+    }
+    return shown.empty();
 }
 
 namespace {
