@@ -26,6 +26,7 @@
 #include "bench/history_figures.h"
 #include "bench/pty_session.h"
 #include "bench/run_program.h"
+#include "bench/world_tables.h"
 #include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
@@ -314,6 +315,27 @@ void measure_history_save(int runs) {
         verdict(ratio <= history_save_factor));
 }
 
+// The world's tables listed and imported against reference_tables, which
+// does the same work with the same guarantees.
+void measure_tables(int runs) {
+    constexpr double tables_factor = 1.2;
+    const int pairs = std::max(runs, 21);
+    const fs::path reference = fs::path(EMBRITH_BENCH_DIR) / "reference_tables";
+    std::printf(
+        "\nThe world's tables (sample world, 250 players, tmpfs), wall time, medians of %d\n"
+        "interleaved pairs after a warm-up pair, against reference_tables:\n",
+        pairs);
+    for (const TablesFigure& figure : measure_world_tables(embsetup, reference, pairs)) {
+        const double ratio = figure.product_ms / figure.reference_ms;
+        std::printf(
+            "  %-36s %6.2f ms   reference %6.2f ms   ratio %4.2f (pairs %4.2f-%4.2f)"
+            "   target <= %.1f   holds %s\n",
+            figure.label.c_str(), figure.product_ms, figure.reference_ms, ratio,
+            figure.lowest_ratio, figure.highest_ratio, tables_factor,
+            verdict(ratio <= tables_factor));
+    }
+}
+
 // Peak memory on inputs beyond any world, each against its bound.
 void measure_memory_bounds() {
     std::printf("\nPeak resident memory on inputs far beyond any world:\n");
@@ -353,6 +375,7 @@ int main(int argc, char** argv) {
         measure_redraws();
         measure_start_up(runs);
         measure_update(runs);
+        measure_tables(runs);
         measure_history_size();
         measure_history_save(runs);
         measure_memory_bounds();
