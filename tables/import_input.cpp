@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 
+#include "tables/quick_json.h"
 #include "text/utf8.h"
 
 namespace {
@@ -505,6 +506,16 @@ class JsonRowsReader {
 
 void parse_json(const ImportRequest& request, std::string_view input, ParsedInput& parsed,
                 Records& records) {
+    {
+        ParsedInput quickly = parsed;
+        JsonRowsReader reader(request, quickly, records);
+        if (quick_sax_parse(input, reader)) {
+            reader.finish();
+            parsed = std::move(quickly);
+            return;
+        }
+    }
+    // Parsed again by the JSON library, whose messages tell what is wrong.
     JsonRowsReader reader(request, parsed, records);
     if (Json::sax_parse(input.data(), input.data() + input.size(), &reader)) {
         reader.finish();
