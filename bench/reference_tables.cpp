@@ -9,10 +9,12 @@
 // takes the input apart and checks each value against its field (its range,
 // or its room and code page 437); for each file that changes it takes the
 // exclusive lock, reads the file again under it, records the old bytes and
-// the changes in an SQLite history (synchronous FULL, the rollback journal)
-// and writes a new copy: fsync, rename, fsync of the directory. Exits 1 on
+// the changes in an SQLite history (synchronous FULL, the rollback journal),
+// writes a new copy (fsync, rename, fsync of the directory) and then marks
+// the record's files written, in one transaction each for all the files. Exits 1 on
 // input that it refuses, 2 on a file that it cannot read or write.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -401,26 +403,42 @@ void sqlite_step(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(2, sqlite3_errmsg(db));
 }
 
-// The old bytes of each changed file and its changes, as one record.
-void record_history(const std::vector<Table>& tables, const std::vector<std::size_t>& files,
-                    const std::vector<Change>& changes) {
+// The old bytes of each changed file and its changes, as one record of the
+// history, whose files are marked applied once they are written.
+struct HistoryRecord {
+    sqlite3* db;
+    sqlite3_int64 number;
+};
+
+HistoryRecord record_history(const std::vector<Table>& tables,
+                             const std::vector<std::size_t>& files,
+                             const std::vector<Change>& changes) {
     sqlite3* db = nullptr;
     if (sqlite3_open("reference-history.sqlite", &db) != SQLITE_OK)
         fail(2, "cannot open the history");
     sqlite_step(db, "PRAGMA synchronous = FULL");
     sqlite_step(db, "PRAGMA journal_mode = DELETE");
-    sqlite_step(
-        db,
-        "CREATE TABLE IF NOT EXISTS records(number INTEGER PRIMARY KEY, time INTEGER, action TEXT);"
-        "CREATE TABLE IF NOT EXISTS files(record INTEGER, name TEXT, before BLOB);"
-        "CREATE TABLE IF NOT EXISTS changes(record INTEGER, file TEXT, entry INTEGER,"
-        " field TEXT, old BLOB, new BLOB)");
+    sqlite_step(db,
+                "CREATE TABLE IF NOT EXISTS records(number INTEGER PRIMARY KEY, time INTEGER,"
+                " user TEXT, action TEXT);"
+                "CREATE TABLE IF NOT EXISTS files(record INTEGER, name TEXT, before BLOB,"
+                " applied INTEGER);"
+                "CREATE TABLE IF NOT EXISTS changes(record INTEGER, file TEXT, entry INTEGER,"
+                " field TEXT, old BLOB, new BLOB)");
     sqlite_step(db, "BEGIN IMMEDIATE");
-    sqlite_step(db, "INSERT INTO records(time, action) VALUES(strftime('%s'), 'import world')");
+    sqlite3_stmt* insert_record = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO records(time, user, action)"
+                       " VALUES(strftime('%s'), ?, 'import world')",
+                       -1, &insert_record, nullptr);
+    const passwd* user = getpwuid(getuid());
+    sqlite3_bind_text(insert_record, 1, user ? user->pw_name : "", -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(insert_record) != SQLITE_DONE) fail(2, sqlite3_errmsg(db));
+    sqlite3_finalize(insert_record);
     const sqlite3_int64 record = sqlite3_last_insert_rowid(db);
     sqlite3_stmt* file = nullptr;
     sqlite3_stmt* change = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO files VALUES(?, ?, ?)", -1, &file, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO files VALUES(?, ?, ?, 0)", -1, &file, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO changes VALUES(?, ?, ?, ?, ?, ?)", -1, &change, nullptr);
     for (const std::size_t t : files) {
         const GameFile& game_file = tables[t].file;
@@ -448,7 +466,14 @@ void record_history(const std::vector<Table>& tables, const std::vector<std::siz
     sqlite3_finalize(file);
     sqlite3_finalize(change);
     sqlite_step(db, "COMMIT");
-    sqlite3_close(db);
+    return {db, record};
+}
+
+void mark_applied(const HistoryRecord& record) {
+    const std::string sql =
+        "UPDATE files SET applied = 1 WHERE record = " + std::to_string(record.number);
+    sqlite_step(record.db, sql.c_str());
+    sqlite3_close(record.db);
 }
 
 // The record as a new copy that replaces the file whole.
@@ -528,13 +553,14 @@ int import(const char* input_name) {
             files.push_back(change.table);
     const int directory = lock_directory(LOCK_EX);
     for (const std::size_t t : files) read_file(tables[t].file);
-    record_history(tables, files, changes);
+    const HistoryRecord record = record_history(tables, files, changes);
     for (const Change& change : changes) {
         const Table& table = tables[change.table];
         std::copy(change.bytes.begin(), change.bytes.end(),
                   value_bytes(table.file.record, *change.field, change.entry).begin());
     }
     for (const std::size_t t : files) write_new_copy(tables[t].file, directory);
+    mark_applied(record);
     close(directory);
     return 0;
 }
