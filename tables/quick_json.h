@@ -19,8 +19,8 @@
 // discarded).
 template <typename Sax>
 bool quick_sax_parse(std::string_view input, Sax& sax) {
-    // RapidJSON takes a zero byte for the end of its input, which the JSON
-    // library refuses anywhere.
+    // RapidJSON takes a zero byte for the end of its input; what the JSON
+    // library makes of one depends on where it stands, so it decides.
     if (std::memchr(input.data(), 0, input.size())) return false;
 
     class Events {
