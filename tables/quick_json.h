@@ -9,10 +9,13 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "text/utf8.h"
 
 // Feeds sax with the events of input; false when RapidJSON refused the
 // document or sax refused an event (the events so far are then to be
@@ -38,11 +41,11 @@ bool quick_sax_parse(std::string_view input, Sax& sax) {
         bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
         bool String(const char* text, rapidjson::SizeType length, bool) {
             std::string value(text, length);
-            return no_surrogate(value) && sax_.string(value);
+            return is_text(value) && sax_.string(value);
         }
         bool Key(const char* text, rapidjson::SizeType length, bool) {
             std::string name(text, length);
-            return no_surrogate(name) && sax_.key(name);
+            return is_text(name) && sax_.key(name);
         }
         bool StartObject() { return sax_.start_object(std::size_t(-1)); }
         bool EndObject(rapidjson::SizeType) { return sax_.end_object(); }
@@ -50,15 +53,12 @@ bool quick_sax_parse(std::string_view input, Sax& sax) {
         bool EndArray(rapidjson::SizeType) { return sax_.end_array(); }
 
       private:
-        // RapidJSON validates the bytes of a string but writes an escaped
-        // lone low surrogate (\uDC00) as its three bytes ED B0 80, which
-        // the JSON library refuses; no valid text holds ED A0 to ED BF.
-        static bool no_surrogate(std::string_view text) {
-            for (std::size_t at = text.find('\xED'); at != std::string_view::npos;
-                 at = text.find('\xED', at + 1))
-                if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0)
-                    return false;
-            return true;
+        // Whether a string's bytes are UTF-8, as the JSON library requires
+        // of them; RapidJSON's own check is slower, and lets an escaped lone
+        // surrogate (\uDC00) through as its three bytes.
+        static bool is_text(std::string_view text) {
+            return std::ranges::all_of(text, [](char c) { return (c & 0x80) == 0; }) ||
+                   is_utf8(text);
         }
         Sax& sax_;
     };
@@ -66,7 +66,6 @@ bool quick_sax_parse(std::string_view input, Sax& sax) {
     Events events(sax);
     rapidjson::MemoryStream stream(input.data(), input.size());
     rapidjson::Reader reader;
-    constexpr unsigned flags = rapidjson::kParseValidateEncodingFlag |
-                               rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned flags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
     return !reader.Parse<flags>(stream, events).IsError();
 }
