@@ -276,15 +276,6 @@ class JsonRowsReader {
         std::size_t next_row = 0;
     };
 
-    // A member of the row being read: a key column, a field, or a name that
-    // is neither; its value the last given.
-    struct Member {
-        std::size_t key;           // the key column's place, or keys.size()
-        const FieldArray* field;   // for a field
-        std::string unknown_name;  // for a name that is neither
-        Json value;
-        std::size_t place = 0;  // among the row's members
-    };
     static constexpr std::size_t no_table = SIZE_MAX;
     static constexpr std::size_t no_member = SIZE_MAX;
 
@@ -337,7 +328,7 @@ class JsonRowsReader {
                 return Role::other;
             }
             case Role::row:
-                members_[member_].value = is_object ? Json::object() : Json::array();
+                if (value_) *value_ = is_object ? Json::object() : Json::array();
                 return Role::other;
             case Role::other:
                 break;
@@ -360,10 +351,10 @@ class JsonRowsReader {
 
     bool scalar(Json value) {
         if (too_deep()) return false;
-        if (!open_.empty() && open_.back() == Role::row)
-            members_[member_].value = std::move(value);
-        else
+        if (open_.empty() || open_.back() != Role::row)
             role_of(false, false);
+        else if (value_)
+            *value_ = std::move(value);
         return true;
     }
 
@@ -396,46 +387,46 @@ class JsonRowsReader {
         add_table(*named, prefix_ + name + ": ", order_base);
     }
 
-    // A member of the row being read: its place among the members, a new
-    // one or, for a name given before, that one's.
+    // A member of the row being read: where its value goes (a key's, a
+    // field's cell, or nowhere for a name that is neither), the first place
+    // of a name given before.
     void start_row_member(const std::string& name) {
         const std::vector<KeyColumn>& keys = table_->keys;
         const std::span<const FieldArray> fields = parsed_.tables[table_->input].table.file.fields;
-        Member member{keys.size(), nullptr, {}, nullptr};
-        std::size_t* place_of_member = nullptr;
-        for (std::size_t k = 0; k < keys.size() && member.key == keys.size(); ++k)
-            if (name == keys[k].name) member.key = k;
-        if (member.key < keys.size()) {
-            place_of_member = &member_of_key_[member.key];
+        bool given_before = false;
+        value_ = nullptr;
+        if (const auto key =
+                std::ranges::find_if(keys, [&](const KeyColumn& k) { return name == k.name; });
+            key != keys.end()) {
+            std::optional<Json>& value = key_values_[static_cast<std::size_t>(key - keys.begin())];
+            given_before = value.has_value();
+            value_ = &value.emplace();
         } else if (const std::size_t field = field_place(fields, name, next_field_);
                    field < fields.size()) {
-            member.field = &fields[field];
-            place_of_member = &member_of_field_[field];
+            std::size_t& cell = cell_of_field_[field];
+            given_before = cell != no_member;
+            if (!given_before) {
+                cell = cells_.size();
+                cells_.push_back({&fields[field], nullptr});
+            }
+            value_ = &cells_[cell].value;
         } else {
-            member.unknown_name = name;
-            for (std::size_t i = 0; i < members_.size() && !place_of_member; ++i)
-                if (!members_[i].field && members_[i].key == keys.size() &&
-                    members_[i].unknown_name == name)
-                    place_of_member = &members_[i].place;
+            given_before = std::ranges::find(unknown_names_, name) != unknown_names_.end();
+            if (!given_before) unknown_names_.push_back(name);
         }
-        if (place_of_member && *place_of_member != no_member) {
-            repeated_members_.push_back(name);
-            member_ = *place_of_member;
-            return;
-        }
-        member_ = members_.size();
-        member.place = member_;
-        if (place_of_member) *place_of_member = member_;
-        members_.push_back(std::move(member));
+        if (given_before) repeated_members_.push_back(name);
     }
 
     void start_row(std::size_t index) {
         row_order_ = table_->order_base + index;
         row_index_ = index;
-        members_.clear();
+        const std::size_t fields = parsed_.tables[table_->input].table.file.fields.size();
+        cells_.clear();
+        cells_.reserve(fields);
+        key_values_.assign(table_->keys.size(), std::nullopt);
+        unknown_names_.clear();
         repeated_members_.clear();
-        member_of_key_.assign(table_->keys.size(), no_member);
-        member_of_field_.assign(parsed_.tables[table_->input].table.file.fields.size(), no_member);
+        cell_of_field_.assign(fields, no_member);
         next_field_ = 0;
     }
 
@@ -448,10 +439,8 @@ class JsonRowsReader {
         bool keyed = true;
         for (std::size_t k = 0; k < keys.size(); ++k) {
             std::string reason = "key missing";
-            const auto found =
-                std::ranges::find_if(members_, [&](const Member& m) { return m.key == k; });
-            if (found != members_.end()) {
-                if (const auto number = key_number(keys[k], found->value, false, reason)) {
+            if (key_values_[k]) {
+                if (const auto number = key_number(keys[k], *key_values_[k], false, reason)) {
                     numbers.push_back(*number);
                     continue;
                 }
@@ -469,14 +458,9 @@ class JsonRowsReader {
             problem(row_order_, where + ": " + *again);
             return;
         }
-        row.cells.reserve(members_.size());
-        for (Member& member : members_) {
-            if (member.field)
-                row.cells.push_back({member.field, std::move(member.value)});
-            else if (member.key == keys.size())
-                problem(row_order_,
-                        where + ": " + printable(member.unknown_name) + ": unknown column");
-        }
+        for (const std::string& name : unknown_names_)
+            problem(row_order_, where + ": " + printable(name) + ": unknown column");
+        row.cells = std::move(cells_);
         given.rows.push_back(std::move(row));
     }
 
@@ -495,11 +479,11 @@ class JsonRowsReader {
     // The row being read.
     std::size_t row_order_ = 0;
     std::size_t row_index_ = 0;
-    std::vector<Member> members_;
-    std::size_t member_ = 0;  // the member whose value comes next
-    // Where the row's members of each key column and each field are.
-    std::vector<std::size_t> member_of_key_;
-    std::vector<std::size_t> member_of_field_;
+    std::vector<InputCell> cells_;                 // in the order of their first names
+    std::vector<std::optional<Json>> key_values_;  // by key column
+    std::vector<std::string> unknown_names_;       // the names that are neither
+    Json* value_ = nullptr;                        // where the next value goes
+    std::vector<std::size_t> cell_of_field_;       // each field's place in cells_
     std::size_t next_field_ = 0;
     std::vector<std::string> repeated_members_;
 };
