@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_line/given_names.h"
 #include "text/printable.h"
 
 #ifndef EMBRITH_VERSION
@@ -232,10 +233,15 @@ std::optional<std::string> take_days(const OptionValue& given, std::optional<int
 // Enters each directory in turn; false, with the reason on standard error,
 // at the first that cannot be entered.
 bool change_directories(const ProgramInfo& program, const std::vector<const char*>& directories) {
+    forget_directories_entered();
     for (const char* directory : directories) {
-        if (chdir(directory) == 0) continue;
-        report(program.name, std::string("cannot change to directory '") + printable(directory) +
-                                 "': " + std::strerror(errno));
+        if (chdir(directory) == 0) {
+            entered_directory(directory);
+            continue;
+        }
+        report(program.name, std::string("cannot change to directory '") +
+                                 shown_given_name(directory) + "': " + std::strerror(errno) +
+                                 looked_up_from(directory));
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,7 +15,6 @@
 #include "data/store.h"
 #include "tables/table.h"
 #include "tables/world_check.h"
-#include "text/printable.h"
 
 namespace {
 
@@ -36,13 +34,7 @@ bool read_checked(const Table& table, Records& records, std::vector<Finding>& fo
         if (is_file_of(table.file, records.configuration))
             set_new_configuration_defaults(records.configuration);
     } else {
-        std::error_code error;
-        const std::uintmax_t file_size = std::filesystem::file_size(read.name, error);
-        if (error) {
-            report("embsetup", printable(read.name) + ": " + error.message());
-            return false;
-        }
-        size = file_size;
+        size = read.file_size;
     }
     const std::string name = read.name.empty() ? table.file.name : read.name;
     if (std::optional<Finding> finding = file_size_finding(name, table.file.record.size(), size))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/given_names.h"
 #include "commands/change_status.h"
 #include "data/field_value.h"
 #include "data/store.h"
@@ -92,7 +93,7 @@ int import_with(const ImportRequest& request,
         for (std::size_t i = 0; i < shown; ++i) report("embsetup", plan.problems[i]);
         if (plan.problems.size() > shown)
             report("embsetup", "and " + std::to_string(plan.problems.size() - shown) +
-                                   " more problems in " + printable(request.file));
+                                   " more problems in " + shown_given_name(request.file));
         return 1;
     }
 
@@ -122,7 +123,7 @@ std::optional<std::string> read_whole_input(const std::string& name) {
     const bool from_stdin = name == "-";
     std::FILE* stream = from_stdin ? stdin : std::fopen(name.c_str(), "rb");
     if (!stream) {
-        report("embsetup", printable(name) + ": " + std::strerror(errno));
+        report("embsetup", given_name_message(name, std::strerror(errno)));
         return std::nullopt;
     }
     std::string input;
@@ -135,16 +136,17 @@ std::optional<std::string> read_whole_input(const std::string& name) {
         input.append(buffer, got);
         if (input.size() <= largest_input) continue;
         if (!from_stdin) std::fclose(stream);
-        report("embsetup", printable(name) + ": larger than " +
-                               std::to_string(largest_input >> 20) +
-                               " MiB, which is more than any table of the world");
+        report("embsetup",
+               given_name_message(name, "larger than " + std::to_string(largest_input >> 20) +
+                                            " MiB, which is more than any table of "
+                                            "the world"));
         return std::nullopt;
     }
     const bool failed = std::ferror(stream) != 0;
     const int error = errno;
     if (!from_stdin) std::fclose(stream);
     if (!failed) return input;
-    report("embsetup", printable(name) + ": " + std::strerror(error));
+    report("embsetup", given_name_message(name, std::strerror(error)));
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "commands/regular_files.h"
@@ -12,16 +13,23 @@
 #include "data/store.h"
 #include "tables/listing.h"
 #include "tables/table.h"
+#include "tables/world_check.h"
 
 namespace {
 
 // Reads a table's file; false, with the reason on standard error, when it
 // cannot be read. A file that is not there is the one the next start
 // creates (config.dat with its sample settings, any other of zero bytes),
-// as a line on standard error says.
+// as a line on standard error says; so does a file shorter or longer than
+// its layout, in the words of --check.
 bool read_table(const Table& table, Records& records) {
     const LoadResult read = read_record(table.file);
-    if (read.outcome != LoadOutcome::failed) return true;
+    if (read.outcome != LoadOutcome::failed) {
+        if (const std::optional<Finding> odd =
+                file_size_finding(read.name, table.file.record.size(), read.file_size))
+            report("embsetup", finding_line(*odd));
+        return true;
+    }
     if (read.error->error == ENOENT) {
         if (is_file_of(table.file, records.configuration))
             set_new_configuration_defaults(records.configuration);

@@ -60,6 +60,9 @@ class Console {
     Key getche();
     // Waits for one key or paste, for the entries that type pasted text.
     ConsoleInput read_input() { return next_input(); }
+    // Rings the terminal's bell with the next update of the screen: a key
+    // that was refused, as a typed character past a line's room.
+    virtual void bell() = 0;
     // Shows the model now, without waiting for a key: for a message that
     // stays on the screen while the program waits for something else. A
     // console that shows the model at each key read only does nothing here.

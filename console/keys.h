@@ -41,11 +41,21 @@ constexpr Key ctrl(char letter) {
 }
 
 // Thrown by a key read when the console has gone away: end of input, or a
-// hangup, interrupt or terminate signal. It unwinds every editor and entry back to the
-// program's entry function, which saves and ends.
+// hangup, interrupt or terminate signal; or when the operator quit from a
+// screen that cannot ask anything (the request for a larger terminal). It
+// unwinds every editor and entry back to the program's entry function,
+// which saves and ends.
 struct ConsoleClosed : std::runtime_error {
-    int signal;  // 0 for end of input, else SIGHUP, SIGINT or SIGTERM
+    int signal;  // 0 for end of input or a quit, else SIGHUP, SIGINT or SIGTERM
+    bool quit = false;
     explicit ConsoleClosed(int signal_number)
         : std::runtime_error(signal_number ? "console closed by a signal" : "end of input"),
           signal(signal_number) {}
+
+    // The operator's quit key where the program can show nothing.
+    static ConsoleClosed quit_key() {
+        ConsoleClosed closed(0);
+        closed.quit = true;
+        return closed;
+    }
 };

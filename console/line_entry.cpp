@@ -1,6 +1,7 @@
 #include "console/line_entry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,14 +30,21 @@ class EchoedLine {
 
     const std::string& text() const { return text_; }
 
-    void insert(std::string_view characters) {
+    // Inserts the characters at the cursor as far as the room takes them;
+    // false when it refused some.
+    bool insert(std::string_view characters) {
+        bool all_taken = true;
         for (const char c : characters) {
             if (!is_typed_character(static_cast<unsigned char>(c))) continue;
-            if (text_.size() >= room_) break;
+            if (text_.size() >= room_) {
+                all_taken = false;
+                break;
+            }
             text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(cursor_), c);
             ++cursor_;
         }
         show();
+        return all_taken;
     }
     void erase(std::size_t from, std::size_t to) {
         text_.erase(from, to - from);
@@ -111,16 +119,6 @@ std::size_t rest_of_row(const Screen& screen) {
     return static_cast<std::size_t>(Screen::columns - screen.cursor_x());
 }
 
-// Reads lines until one that is not blank, or Escape.
-std::optional<uint32_t> read_number(Console& console) {
-    for (;;) {
-        const auto line = read_line(console, rest_of_row(console.screen()));
-        if (!line) return std::nullopt;
-        const NumberLine number = parse_number_line(*line);
-        if (!number.blank) return number.value;
-    }
-}
-
 }  // namespace
 
 std::optional<std::string> read_line(Console& console, std::size_t max_chars) {
@@ -128,7 +126,7 @@ std::optional<std::string> read_line(Console& console, std::size_t max_chars) {
     for (;;) {
         const ConsoleInput input = console.read_input();
         if (input.is_paste) {
-            line.insert(input.paste);
+            if (!line.insert(input.paste)) console.bell();
             continue;
         }
         switch (input.key) {
@@ -173,7 +171,7 @@ std::optional<std::string> read_line(Console& console, std::size_t max_chars) {
                 // Other control keys and keys without a character type nothing.
                 if (is_typed_character(input.key)) {
                     const char c = static_cast<char>(input.key);
-                    line.insert(std::string_view(&c, 1));
+                    if (!line.insert(std::string_view(&c, 1))) console.bell();
                 }
                 break;
         }
@@ -184,21 +182,30 @@ NumberLine parse_number_line(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && is_blank(line[i])) ++i;
     if (i == line.size()) return {true, std::nullopt};
+    const std::size_t start = i;
     const bool negative = line[i] == '-';
     if (line[i] == '-' || line[i] == '+') ++i;
-    if (i == line.size() || line[i] < '0' || line[i] > '9') return {false, std::nullopt};
-    uint32_t value = 0;  // unsigned arithmetic wraps modulo 2^32
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(line[i] - '0');
-    return {false, negative ? 0u - value : value};
+    const std::size_t first_digit = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == first_digit) return {false, std::nullopt};
+    TypedNumber number{std::string(line.substr(start, i - start))};
+    std::string_view digits = line.substr(first_digit, i - first_digit);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.size() > 10) {
+        number.too_large = true;
+        return {false, number};
+    }
+    for (const char c : digits) number.value = number.value * 10 + (c - '0');
+    if (negative) number.value = -number.value;
+    return {false, number};
 }
 
-std::optional<int16_t> number_entry_int16(Console& console) {
-    const std::optional<uint32_t> value = read_number(console);
-    if (!value) return std::nullopt;
-    return static_cast<int16_t>(static_cast<uint16_t>(*value));
-}
-
-std::optional<uint32_t> number_entry_uint32(Console& console) {
-    return read_number(console);
+std::optional<TypedNumber> number_entry(Console& console) {
+    // Lines until one that is not blank, or Escape.
+    for (;;) {
+        const auto line = read_line(console, rest_of_row(console.screen()));
+        if (!line) return std::nullopt;
+        NumberLine number = parse_number_line(*line);
+        if (!number.blank) return std::move(number.number);
+    }
 }

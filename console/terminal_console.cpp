@@ -33,6 +33,8 @@ constexpr int min_rows = 24;
 // need 600 baud.
 constexpr int default_escape_delay_ms = 100;
 constexpr int max_escape_delay_ms = 10000;
+// The second row of the request for a larger terminal.
+constexpr const char* leave_keys = "Press Q or Ctrl-C to quit; your changes are saved.";
 
 // What the signal handlers need: only plain data, set up before the
 // handlers are installed.
@@ -238,12 +240,17 @@ struct TerminalConsole::Terminal {
     // What the program gets of a decoded input; nothing for a character
     // that the code page does not have.
     std::optional<ConsoleInput> console_input(const TerminalInput& input) const;
+    // A key while the terminal is too small: Q quits as the main menu's Q
+    // does, Ctrl-C ends the program as SIGINT does; any other input is
+    // dropped.
+    void leave_on_request(const TerminalInput& input) const;
 
     TerminalDescription description;
     TerminalCharset charset;
     TerminalSize size{min_columns, min_rows};
     ShownScreen shown;
-    std::string request;  // the request to enlarge the terminal while it shows
+    std::string request;    // the request to enlarge the terminal while it shows
+    bool bell_due = false;  // the bell rings with the next update
     std::optional<KeyDecoder> decoder;
     std::chrono::milliseconds escape_delay{default_escape_delay_ms};
 };
@@ -265,6 +272,13 @@ std::optional<ConsoleInput> TerminalConsole::Terminal::console_input(
     }
     if (const auto code = charset.cp437_of(input.text)) return ConsoleInput{*code, false, {}};
     return std::nullopt;
+}
+
+void TerminalConsole::Terminal::leave_on_request(const TerminalInput& input) const {
+    const std::optional<ConsoleInput> converted = console_input(input);
+    if (!converted || converted->is_paste) return;
+    if (converted->key == 'Q' || converted->key == 'q') throw ConsoleClosed::quit_key();
+    if (converted->key == ctrl('C')) throw ConsoleClosed(SIGINT);
 }
 
 TerminalConsole::TerminalConsole() : Console(min_rows) {
@@ -322,8 +336,9 @@ std::optional<std::string> TerminalConsole::description_note() const {
     return terminal_->description.note;
 }
 
-// Asks for a larger terminal while it is too small; otherwise sends the
-// update from what the terminal shows to the model.
+// Asks for a larger terminal while it is too small, with the keys that
+// leave, each row cut to the terminal's width; otherwise sends the update
+// from what the terminal shows to the model.
 void TerminalConsole::Terminal::show(const Screen& model) {
     const TerminalDrawing& drawing = description.drawing;
     if (too_small()) {
@@ -333,14 +348,21 @@ void TerminalConsole::Terminal::show(const Screen& model) {
                       size.rows);
         const bool showing = request == text;
         forget_shown();
-        if (!showing)
-            write_all(drawing.clear +
-                      std::string(text).substr(0, static_cast<std::size_t>(size.columns)));
+        bell_due = false;
+        if (!showing) {
+            const auto width = static_cast<std::size_t>(size.columns);
+            std::string bytes = drawing.clear + std::string(text).substr(0, width);
+            if (size.rows >= 2)
+                bytes += drawing.cursor_address(0, 1) + std::string(leave_keys).substr(0, width);
+            write_all(bytes);
+        }
         request = text;
         return;
     }
     request.clear();
     TerminalUpdate update = terminal_update(drawing, size, shown, model);
+    if (bell_due) update.bytes += description.bell;
+    bell_due = false;
     write_all(update.bytes);
     shown = std::move(update.shown);
 }
@@ -383,6 +405,10 @@ void TerminalConsole::show_now() {
     terminal_->show(screen());
 }
 
+void TerminalConsole::bell() {
+    terminal_->bell_due = true;
+}
+
 ConsoleInput TerminalConsole::next_input() {
     KeyDecoder& decoder = *terminal_->decoder;
     for (;;) {
@@ -399,8 +425,13 @@ ConsoleInput TerminalConsole::next_input() {
             terminal_->forget_shown();
         }
         while (const auto input = decoder.next()) {
-            if (terminal_->too_small()) continue;  // keys wait for a usable terminal
+            if (terminal_->too_small()) {
+                terminal_->leave_on_request(*input);
+                continue;
+            }
             if (const auto converted = terminal_->console_input(*input)) return *converted;
+            // A character that the code page lacks is not taken: the bell says so.
+            terminal_->bell_due = true;
         }
         terminal_->show(screen());
         // The rest of a sequence belongs to it while it comes within the

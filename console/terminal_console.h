@@ -37,12 +37,14 @@ class TerminalConsole : public Console {
 
     // Brings the terminal up to date from the model.
     void show_now() override;
+    void bell() override;
 
   protected:
     // Brings the terminal up to date from the model, then waits for a key
     // or a paste without spinning; the terminal's bytes are read and decoded
     // here, whole sequences at a time. Throws ConsoleClosed on a hangup, a
-    // interrupt or terminate signal or the end of input.
+    // interrupt or terminate signal or the end of input, and while the
+    // terminal is too small on Q (a quit) and Ctrl-C (as SIGINT).
     ConsoleInput next_input() override;
 
   private:

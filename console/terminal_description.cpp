@@ -156,6 +156,7 @@ TerminalDescription read_terminal_description(const char* term, int output_fd) {
     description.leave = "\x1b[?2004l" + sent_capability("sgr0") + sent_capability("cnorm") +
                         sent_capability("rmkx") + sent_capability("rmcup");
     description.keys = described_keys();
+    description.bell = sent_capability("bel");
     // The description stays loaded for the cursor addresses.
     return description;
 }

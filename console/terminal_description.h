@@ -22,6 +22,8 @@ struct TerminalDescription {
     // Everything that enter switched on, switched off again, with the
     // attributes off and the cursor shown.
     std::string leave;
+    // Rings the terminal's bell; empty when the description has none.
+    std::string bell;
     // The keypad sends ESC O p and so on (the description can switch it so).
     bool application_keypad = false;
     std::vector<KeyDecoder::DescribedKey> keys;  // the keypad's ESC O forms it names

@@ -45,8 +45,11 @@ std::string base_name_of(const std::string& path) {
 }
 
 // The file a name stands for once every symlink is followed: its own
-// directory is the one its new copy must be made in.
+// directory is the one its new copy must be made in. A name that is no
+// symlink stands for itself.
 std::string resolved(const std::string& name) {
+    struct stat entry;
+    if (lstat(name.c_str(), &entry) == 0 && !S_ISLNK(entry.st_mode)) return name;
     const std::unique_ptr<char, decltype(&std::free)> path(realpath(name.c_str(), nullptr),
                                                            &std::free);
     return path ? std::string(path.get()) : name;
@@ -153,10 +156,12 @@ bool in_place_by_setting() {
     return setting && std::strcmp(setting, "1") == 0;
 }
 
-WriteResult write_in_place(int fd, std::span<const std::byte> content,
-                           std::span<const std::byte> current, const KeptTail& tail) {
+WriteResult write_in_place(const OpenForWriting& open_for_writing,
+                           std::span<const std::byte> content, std::span<const std::byte> current,
+                           const KeptTail& tail) {
+    const int fd = open_for_writing();
     struct stat old;
-    if (fstat(fd, &old) != 0) return failure(WriteOutcome::not_written, "", true);
+    if (fd < 0 || fstat(fd, &old) != 0) return failure(WriteOutcome::not_written, "", true);
     const off_t size =
         tail.empty() ? static_cast<off_t>(content.size()) : std::max(tail.size, old.st_size);
     if (write_all(fd, content) && cut_to(fd, size) && flush_data(fd))
@@ -228,7 +233,8 @@ bool copy_tail(const KeptTail& tail, int to) {
 
 }  // namespace
 
-WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
+WriteResult write_whole_file(int fd, const OpenForWriting& open_for_writing,
+                             const std::string& name, std::span<const std::byte> content,
                              std::span<const std::byte> current, const KeptTail& tail,
                              std::string in_place_reason) {
     struct stat old;
@@ -236,9 +242,9 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
     // The store opens nothing else; anything else is never written.
     if (!S_ISREG(old.st_mode)) return {WriteOutcome::not_written, 0, "not a regular file"};
     // Another name of the same file would keep the old bytes.
-    if (old.st_nlink > 1) return write_in_place(fd, content, current, tail);
+    if (old.st_nlink > 1) return write_in_place(open_for_writing, content, current, tail);
     const auto in_place_because = [&](std::string reason) {
-        WriteResult written = write_in_place(fd, content, current, tail);
+        WriteResult written = write_in_place(open_for_writing, content, current, tail);
         written.in_place_reason = std::move(reason);
         return written;
     };
@@ -250,7 +256,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
     // opened to flush it, so a rename there could not be made sure of.
     const OpenDirectory directory(directory_of(target));
     if (directory.fd() < 0) {
-        if (errno == EACCES) return write_in_place(fd, content, current, tail);
+        if (errno == EACCES) return write_in_place(open_for_writing, content, current, tail);
         return failure(WriteOutcome::not_written, "cannot open its directory");
     }
     // The copy is made and renamed in the directory held open, under the
@@ -267,7 +273,8 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
     std::string temporary;
     const int copy = make_new_copy(at, base, 0600, temporary);
     if (copy < 0) {
-        if (errno == EACCES || errno == EPERM) return write_in_place(fd, content, current, tail);
+        if (errno == EACCES || errno == EPERM)
+            return write_in_place(open_for_writing, content, current, tail);
         return failure(WriteOutcome::not_written, "cannot make its new copy");
     }
     struct stat made;
@@ -276,7 +283,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         // An owner or group that this process may not give: the old file keeps them.
         if (fchown(copy, old.st_uid, old.st_gid) != 0) {
             abandon(copy, at, temporary, "");
-            return write_in_place(fd, content, current, tail);
+            return write_in_place(open_for_writing, content, current, tail);
         }
     }
     if (fchmod(copy, old.st_mode & 07777) != 0)
@@ -294,7 +301,7 @@ WriteResult write_whole_file(int fd, const std::string& name, std::span<const st
         if (errno != EPERM && errno != EACCES)
             return abandon(-1, at, temporary, "cannot put its new copy in place");
         abandon(-1, at, temporary, "");
-        return write_in_place(fd, content, current, tail);
+        return write_in_place(open_for_writing, content, current, tail);
     }
     if (!flush_directory(at))
         return failure(WriteOutcome::unconfirmed, "cannot flush its directory");

@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -52,8 +53,13 @@ struct KeptTail {
     bool empty() const { return offset >= size; }
 };
 
+// How a write in place gets the file open for writing (not truncated):
+// a descriptor that the caller closes, or -1 with errno.
+using OpenForWriting = std::function<int()>;
+
 // Writes content, followed by tail where there is one, over the file that
-// fd (opened for writing, not truncated) has open under name; current is
+// fd (open for reading) has open under name, which this process may write;
+// open_for_writing is called only for a write in place; current is
 // what the file holds now before the tail, and the tail starts where
 // content ends (content is as long as current where there is one); where
 // there is none, the file ends with content. A new copy gets the tail's
@@ -64,7 +70,8 @@ struct KeptTail {
 // target's name since the open. fd stays open; the caller closes it.
 // in_place_reason, where it is given, has the file written in place, and
 // is the result's: "process 4242 (embrith) has it open".
-WriteResult write_whole_file(int fd, const std::string& name, std::span<const std::byte> content,
+WriteResult write_whole_file(int fd, const OpenForWriting& open_for_writing,
+                             const std::string& name, std::span<const std::byte> content,
                              std::span<const std::byte> current, const KeptTail& tail = {},
                              std::string in_place_reason = {});
 

@@ -68,6 +68,7 @@ struct Opened {
     int fd = -1;
     int error = 0;
     std::optional<StoreError> refusal;
+    struct stat info {};  // of the file opened
 
     StoreError failure(const std::string& name) const {
         return refusal ? *refusal : error_of(name, error);
@@ -79,15 +80,27 @@ struct Opened {
 // before the open, the open itself does not block (O_NONBLOCK), and what was
 // opened is checked again, since the entry may have been replaced between
 // the two; a regular file is then made blocking for its reads and writes.
+// A name that is no symlink is looked at once and opened without
+// following one; a symlink goes through symlink_rule.h's checks.
 Opened open_regular(const std::string& name, int flags) {
-    if (std::optional<StoreError> refusal = irregular_file_error(name)) return {-1, 0, refusal};
-    // Through a symlink only where the link's owner could open the file too.
-    const CheckedOpen checked = open_checked(name, flags | O_NONBLOCK | O_NOCTTY);
-    if (checked.refusal) return {-1, 0, checked.refusal};
-    const int fd = checked.fd;
+    flags |= O_NONBLOCK | O_NOCTTY;
+    struct stat entry {};
+    int fd = -1;
+    if (lstat(name.c_str(), &entry) != 0) return {-1, errno, std::nullopt};
+    if (!S_ISLNK(entry.st_mode)) {
+        if (!S_ISREG(entry.st_mode)) return {-1, 0, not_regular(name, entry.st_mode)};
+        fd = open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+        // Made a symlink since the look: checked as one below.
+        if (fd < 0 && errno != ELOOP) return {-1, errno, irregular_file_error(name)};
+    }
     if (fd < 0) {
+        if (std::optional<StoreError> refusal = irregular_file_error(name)) return {-1, 0, refusal};
+        // Through a symlink only where the link's owner could open the file too.
+        const CheckedOpen checked = open_checked(name, flags);
+        if (checked.refusal) return {-1, 0, checked.refusal};
+        fd = checked.fd;
         // A FIFO put there since the check, opened write-only, fails (ENXIO).
-        return {-1, checked.error, irregular_file_error(name)};
+        if (fd < 0) return {-1, checked.error, irregular_file_error(name)};
     }
     const auto given_up = [fd](Opened opened) {
         close(fd);
@@ -99,7 +112,7 @@ Opened open_regular(const std::string& name, int flags) {
     const int status = fcntl(fd, F_GETFL);
     if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
         return given_up({-1, errno, std::nullopt});
-    return {fd, 0, std::nullopt};
+    return {fd, 0, std::nullopt, info};
 }
 
 // Reads into bytes from the start of the file until they are full or the
@@ -117,6 +130,26 @@ ssize_t read_fully(int fd, std::span<std::byte> bytes) {
     return static_cast<ssize_t>(done);
 }
 
+// Whether this process may open the file that fd has open, under name,
+// with mode, as an open would tell (its permissions, ACLs, a read-only
+// file system), without opening it: asked of the file itself, through
+// /proc, and only where /proc is not there by an open of the name.
+bool may_open(int fd, const std::string& name, OpenMode mode) {
+    const int wanted = mode == OpenMode::read_only    ? R_OK
+                       : mode == OpenMode::write_only ? W_OK
+                                                      : R_OK | W_OK;
+    const std::string itself = "/proc/self/fd/" + std::to_string(fd);
+    if (faccessat(AT_FDCWD, itself.c_str(), wanted, AT_EACCESS) == 0) return true;
+    if (errno != ENOENT) return false;
+    const Opened opened = open_regular(name, open_flags(mode));
+    if (opened.fd < 0) {
+        errno = opened.error;
+        return false;
+    }
+    close(opened.fd);
+    return true;
+}
+
 // The failure of a look-up that leaves no name to open, if it is one.
 std::optional<LoadResult> look_up_failure(const GameFile& file, const FileLookup& found) {
     if (found.ambiguous)
@@ -129,23 +162,30 @@ std::optional<LoadResult> look_up_failure(const GameFile& file, const FileLookup
     return std::nullopt;
 }
 
-// Reads the record from an open file and closes it.
-LoadResult read_and_close(int fd, const GameFile& file, const std::string& name) {
-    const ssize_t got = read_fully(fd, file.record);
+// Reads the record from a file opened after loaded_at, and its size, and
+// closes it.
+LoadResult read_and_close(const Opened& opened, const GameFile& file, const std::string& name,
+                          const timespec& loaded_at) {
+    const ssize_t got = read_fully(opened.fd, file.record);
     const int read_error = errno;
-    const bool closed = close(fd) == 0;
+    const bool closed = close(opened.fd) == 0;
     if (got < 0) return {LoadOutcome::failed, error_of(name, read_error), name};
     if (!closed) return {LoadOutcome::failed, error_of(name, errno), name};
-    return {LoadOutcome::loaded, std::nullopt, name, static_cast<std::size_t>(got)};
+    return {LoadOutcome::loaded,
+            std::nullopt,
+            name,
+            static_cast<std::size_t>(got),
+            static_cast<std::uintmax_t>(opened.info.st_size),
+            stamp_of(opened.info, loaded_at)};
 }
 
-// The first head_size bytes of a regular file, or all of a shorter one,
-// read to its end: a file that grew while it was read is read on.
-std::optional<std::vector<std::byte>> read_head(int fd, std::size_t head_size) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return std::nullopt;
-    std::vector<std::byte> bytes(std::min(static_cast<std::size_t>(info.st_size), head_size - 1) +
-                                 1);
+// The first head_size bytes of a regular file just opened, or all of a
+// shorter one, read to its end: a file that grew since it was opened is
+// read on.
+std::optional<std::vector<std::byte>> read_head(const Opened& opened, std::size_t head_size) {
+    const int fd = opened.fd;
+    std::vector<std::byte> bytes(
+        std::min(static_cast<std::size_t>(opened.info.st_size), head_size - 1) + 1);
     for (std::size_t done = 0;;) {
         const ssize_t got = read_fully(fd, std::span(bytes).subspan(done));
         if (got < 0) return std::nullopt;
@@ -189,6 +229,7 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
     const FileLookup found = look_up_game_file(file.name);
     if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
     const std::string& name = found.name;
+    const timespec loaded_at = time_now();
     Opened opened = open_regular(name, open_flags(file.load_mode));
     if (opened.fd < 0 && !opened.refusal && file.load_mode != OpenMode::read_only &&
         (opened.error == EACCES || opened.error == EROFS))
@@ -203,21 +244,38 @@ LoadResult load_record(const GameFile& file, const std::function<void()>& fill_n
         const SaveResult created = create_record(file);
         // A create that could not be confirmed on the disk is there all the same.
         return {created.outcome == SaveOutcome::failed ? LoadOutcome::failed : LoadOutcome::created,
-                created.error, name, file.record.size()};
+                created.error, name, file.record.size(), file.record.size()};
     }
-    return read_and_close(opened.fd, file, name);
+    return read_and_close(opened, file, name, loaded_at);
 }
 
 LoadResult read_record(const GameFile& file) {
     const FileLookup found = look_up_game_file(file.name);
     if (std::optional<LoadResult> failure = look_up_failure(file, found)) return *failure;
+    const timespec loaded_at = time_now();
     const Opened opened = open_regular(found.name, O_RDONLY);
     if (opened.fd < 0) return {LoadOutcome::failed, opened.failure(found.name), found.name};
-    return read_and_close(opened.fd, file, found.name);
+    return read_and_close(opened, file, found.name, loaded_at);
 }
 
+namespace {
+
+// The head of the file just opened, from what the caller knows of it where
+// its status is still the one known.
+std::optional<std::vector<std::byte>> head_of(const Opened& opened, std::size_t head_size,
+                                              const std::optional<KnownHead>& known) {
+    const auto size = static_cast<std::size_t>(opened.info.st_size);
+    if (known && still_as_stamped(opened.info, known->stamp) &&
+        known->bytes.size() == std::min(size, head_size))
+        return std::vector<std::byte>(known->bytes.begin(), known->bytes.end());
+    return read_head(opened, head_size);
+}
+
+}  // namespace
+
 SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_size,
-                     const ComposeContent& compose, bool absent_is_expected) {
+                     const ComposeContent& compose, bool absent_is_expected,
+                     const std::optional<KnownHead>& known) {
     // Read again right before the write: what another program wrote until
     // now is part of what compose sees.
     const Opened reader = open_regular(name, O_RDONLY);
@@ -230,7 +288,7 @@ SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_si
         close(reader.fd);
         return result;
     };
-    const std::optional<std::vector<std::byte>> head = read_head(reader.fd, head_size);
+    const std::optional<std::vector<std::byte>> head = head_of(reader, head_size, known);
     struct stat info {};
     if (!head || fstat(reader.fd, &info) != 0)
         return given_up({SaveOutcome::failed, error_of(name, errno, "cannot read it again")});
@@ -247,22 +305,35 @@ SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_si
     // A process that holds the file open for writing would go on writing
     // to the old file after a rename: such a file is written in place.
     std::string in_place_reason = open_for_writing_elsewhere(reader.fd, info);
+    // A new copy is renamed over the file only where this process may open
+    // it as the save does.
+    if (!may_open(reader.fd, name, mode))
+        return given_up({SaveOutcome::failed, error_of(name, errno)});
 
-    const Opened writer = open_regular(name, open_flags(mode));
-    if (writer.fd < 0) return given_up({SaveOutcome::failed, writer.failure(name)});
-    const int fd = writer.fd;
-    struct stat written_to {};
-    WriteResult written;
-    if (!tail.empty() && (fstat(fd, &written_to) != 0 || written_to.st_dev != info.st_dev ||
-                          written_to.st_ino != info.st_ino)) {
-        // The tail is copied from the file read, which must be the one written.
-        written = {WriteOutcome::not_written, EAGAIN, "it was replaced while it was written"};
-    } else {
-        written = write_whole_file(fd, name, content, *head, tail, std::move(in_place_reason));
-    }
-    const bool closed = close(fd) == 0;
+    // Opened for writing only to be written in place, and only where it is
+    // still the file read: the bytes kept and put back are that file's. Why
+    // it could not be is the save's reason.
+    int writer = -1;
+    std::optional<StoreError> not_opened;
+    const auto open_writer = [&]() {
+        const Opened opened = open_regular(name, open_flags(mode));
+        if (opened.fd < 0) {
+            not_opened = opened.failure(name);
+        } else if (opened.info.st_dev != info.st_dev || opened.info.st_ino != info.st_ino) {
+            close(opened.fd);
+            not_opened = error_of(name, EAGAIN, "it was replaced while it was written");
+        } else {
+            return writer = opened.fd;
+        }
+        errno = not_opened->error;
+        return -1;
+    };
+    const WriteResult written = write_whole_file(reader.fd, open_writer, name, content, *head, tail,
+                                                 std::move(in_place_reason));
+    const bool closed = writer < 0 || close(writer) == 0;
     close(reader.fd);
-    // Only an in-place write goes through this descriptor.
+    if (not_opened) return {SaveOutcome::failed, not_opened};
+    // Only an in-place write goes through the writer.
     SaveResult result = !closed && written.in_place && written.outcome == WriteOutcome::written
                             ? SaveResult{SaveOutcome::unconfirmed,
                                          error_of(name, errno, "not confirmed on the disk")}
@@ -293,7 +364,7 @@ FileBytes read_file_bytes(const std::string& name, std::size_t head_size) {
     const Opened opened = open_regular(name, O_RDONLY);
     if (opened.refusal) return {std::nullopt, 0, opened.refusal->detail};
     if (opened.fd < 0) return {std::nullopt, opened.error, {}};
-    std::optional<std::vector<std::byte>> bytes = read_head(opened.fd, head_size);
+    std::optional<std::vector<std::byte>> bytes = read_head(opened, head_size);
     const int error = errno;
     close(opened.fd);
     if (!bytes) return {std::nullopt, error, {}};

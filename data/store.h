@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_stamp.h"
 #include "data/records.h"
 
 // What went wrong with one file: the name it was found under and the reason.
@@ -56,6 +57,12 @@ struct LoadResult {
     // How many bytes of the record the file held (the record's size for a
     // file created, fewer for a short file).
     std::size_t length = 0;
+    // The file's size when it was opened (more than length for a long
+    // file), or as it was created.
+    std::uintmax_t file_size = 0;
+    // The status of the file read, as it was before the read: for a later
+    // look that tells whether it changed since (none for a file created).
+    std::optional<FileStamp> stamp = std::nullopt;
 };
 
 // Loads a file into its record, under the name look_up_game_file finds,
@@ -102,16 +109,26 @@ inline constexpr std::size_t whole_file = SIZE_MAX;
 // What a save writes in place of the head, given the head the file holds now.
 using ComposeContent = std::function<std::vector<std::byte>(std::span<const std::byte> head)>;
 
+// The head of a file as a load read it, and the file's status then: a
+// save that opens the file and finds that status takes the head from
+// here rather than reading it again.
+struct KnownHead {
+    FileStamp stamp;
+    std::span<const std::byte> bytes;
+};
+
 // Saves the file of that name (a load's name, not looked up again): reads
 // its head as it is now, hands that to compose, and writes the result in
 // its place (file_write.h: a new copy renamed over it, or in place) unless
-// the file already holds exactly that. The file is opened with the save's
-// open mode, never created: a missing file is a failure unless
-// absent_is_expected. A file that cannot be read again is not written.
-// Throws std::logic_error where compose returns more than head_size bytes
-// for a file that goes on past them.
+// the file already holds exactly that. The file is opened once, to be
+// read; it is saved only where this process may open it with the save's
+// open mode, and opened so only to be written in place. It is never
+// created: a missing file is a failure unless absent_is_expected. A file that cannot be read again
+// is not written. Throws std::logic_error where compose returns more than head_size bytes for a
+// file that goes on past them.
 SaveResult save_file(const std::string& name, OpenMode mode, std::size_t head_size,
-                     const ComposeContent& compose, bool absent_is_expected = false);
+                     const ComposeContent& compose, bool absent_is_expected = false,
+                     const std::optional<KnownHead>& known = std::nullopt);
 
 // Saves the whole record over the file's first bytes; bytes of a longer file
 // past the record are kept.

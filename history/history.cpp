@@ -18,6 +18,7 @@
 #include "data/symlink_rule.h"
 #include "history/compression.h"
 #include "history/sqlite.h"
+#include "text/printable.h"
 
 using history_sqlite::Connection;
 using history_sqlite::Statement;
@@ -128,8 +129,7 @@ void create_if_missing(const std::string& path) {
         close(fd);
         return;
     }
-    if (errno != EEXIST)
-        throw HistoryError("history " + path + ": create: " + std::strerror(errno));
+    if (errno != EEXIST) throw history_error(path, "create", std::strerror(errno));
 }
 
 // The database's name is a symlink followed only as a game file's is: root
@@ -191,6 +191,11 @@ std::vector<RecordSummary> summaries(Connection& connection, std::optional<std::
 
 }  // namespace
 
+HistoryError history_error(const std::string& path, const std::string& doing,
+                           const std::string& reason) {
+    return HistoryError("history " + printable(path) + ": " + doing + ": " + reason);
+}
+
 std::string history_path() {
     const char* path = std::getenv("EMBRITH_HISTORY");
     return path && *path ? path : "embrith-history.sqlite";
@@ -247,7 +252,7 @@ std::unique_ptr<History> History::open_existing() {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         if (errno == ENOENT) return nullptr;
-        throw HistoryError("history " + path + ": open: " + std::strerror(errno));
+        throw history_error(path, "open", std::strerror(errno));
     }
     const auto read_version = [&](std::unique_ptr<Database>& database) {
         database = std::make_unique<Database>(path, Connection::Mode::read_only);

@@ -22,6 +22,11 @@ struct HistoryError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// "history PATH: DOING: REASON", the database's name escaped for the
+// terminal.
+HistoryError history_error(const std::string& path, const std::string& doing,
+                           const std::string& reason);
+
 // The database of the game directory in the current directory, or the file
 // that EMBRITH_HISTORY names (for a directory that may not be written, or
 // one on a network share, where SQLite's locking is not safe).

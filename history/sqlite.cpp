@@ -57,7 +57,7 @@ HistoryError Connection::error(const std::string& doing) const {
 }
 
 HistoryError Connection::error(const std::string& doing, const std::string& reason) const {
-    return HistoryError("history " + path_ + ": " + doing + ": " + reason);
+    return history_error(path_, doing, reason);
 }
 
 Statement::Statement(Connection& connection, const char* sql, std::string doing)

@@ -9,6 +9,7 @@
 #include "data/store.h"
 #include "history/history.h"
 #include "tables/value_lines.h"
+#include "tables/world_check.h"
 
 namespace {
 
@@ -81,6 +82,17 @@ std::size_t written_values(const std::vector<ValueChange>& changes) {
         changes, [](const ValueChange& change) { return change.kind != ChangeKind::theirs; }));
 }
 
+// The operator has changed nothing of the record, and no save of the run
+// has left anything of it in the file.
+bool unedited(const SessionFile& file) {
+    return std::ranges::equal(file.file.record, file.baseline) && file.attempted.empty();
+}
+
+// The file still holds the bytes that the load read, by its status.
+bool unchanged_since_load(const SessionFile& file) {
+    return file.stamp && unchanged_since(file.name, *file.stamp);
+}
+
 // How many conflicts a save's report names before it refers to the history.
 constexpr std::size_t conflicts_named = 3;
 
@@ -102,8 +114,13 @@ FileSession::FileSession(Records& records) {
         loaded.name = result.name;
         if (result.outcome == LoadOutcome::failed) loaded.state = SessionFile::State::unread;
         if (result.outcome == LoadOutcome::created) created_files_.push_back(result.name);
+        if (result.outcome == LoadOutcome::loaded)
+            if (const std::optional<Finding> odd =
+                    file_size_finding(result.name, file.record.size(), result.file_size))
+                size_lines_.push_back(finding_line(*odd));
         loaded.baseline.assign(file.record.begin(), file.record.end());
         loaded.baseline_length = result.length;
+        loaded.stamp = result.stamp;
     }
 }
 
@@ -114,6 +131,7 @@ FileSession::FileSession(const GameFile& file, const LoadResult& read) {
     if (read.outcome == LoadOutcome::failed) adopted.state = SessionFile::State::unread;
     adopted.baseline.assign(file.record.begin(), file.record.end());
     adopted.baseline_length = read.length;
+    adopted.stamp = read.stamp;
 }
 
 std::string Conflict::line() const {
@@ -145,6 +163,7 @@ void FileSession::mark_deleted(const GameFile& deleted) {
     file.state = SessionFile::State::pending;
     file.baseline.assign(file.file.record.size(), std::byte{0});
     file.baseline_length = 0;
+    file.stamp.reset();
 }
 
 bool FileSession::marked_deleted(const GameFile& file) const {
@@ -177,7 +196,11 @@ bool FileSession::save_pending(ChangeRecorder& recorder,
 std::vector<Conflict> FileSession::conflicts_now() const {
     std::vector<Conflict> conflicts;
     for (const SessionFile& file : files_) {
-        if (file.state != SessionFile::State::pending) continue;
+        // Only a value that the operator changed can be in conflict, and
+        // only with a file that another program changed since the load.
+        if (file.state != SessionFile::State::pending || unedited(file) ||
+            unchanged_since_load(file))
+            continue;
         const FileBytes disk = read_file_bytes(file.name, file.file.record.size());
         if (!disk.bytes) continue;
         const MergeResult merged =
@@ -201,6 +224,19 @@ void FileSession::take_disk_values(const std::vector<Conflict>& conflicts) {
 }
 
 void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
+    // A whole file that nobody changed is left as it is: a merge would
+    // give the bytes that it holds.
+    if (unedited(file) && !file.deleted && file.baseline_length == file.file.record.size() &&
+        unchanged_since_load(file)) {
+        file.state = SessionFile::State::unchanged;
+        return;
+    }
+    // The save reads the file unless its status shows that it still holds
+    // what the load read; what it leaves there is told by what it reads.
+    std::optional<KnownHead> known;
+    if (file.stamp)
+        known = KnownHead{*file.stamp, std::span(file.baseline).first(file.baseline_length)};
+    file.stamp.reset();
     MergeResult merged;
     std::vector<std::byte> before;
     std::vector<ValueChange> changes;
@@ -219,8 +255,8 @@ void FileSession::save(SessionFile& file, ChangeRecorder& recorder) {
         if (merged.bytes != before) record(before);
         return merged.bytes;
     };
-    SaveResult result =
-        save_file(file.name, file.file.save_mode, file.file.record.size(), compose, file.deleted);
+    SaveResult result = save_file(file.name, file.file.save_mode, file.file.record.size(), compose,
+                                  file.deleted, known);
     if (result.outcome == SaveOutcome::absent) {
         if (all_zero(file.file.record)) {
             file.state = SessionFile::State::absent;

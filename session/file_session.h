@@ -33,6 +33,10 @@ struct SessionFile {
     // what another program wrote.
     std::vector<std::byte> baseline;
     std::size_t baseline_length = 0;
+    // The file's status as the load saw it, while the baseline is what the
+    // load read: where the file's status is still that, it still holds the
+    // baseline, and is not read again to be merged.
+    std::optional<FileStamp> stamp;
     // What a save that failed in place may have left in the file.
     std::vector<std::byte> attempted;
     std::optional<StoreError> failure;  // why its last save failed, or was not confirmed
@@ -79,8 +83,11 @@ class FileSession {
     // The files that the load created, since they were missing, by the
     // names they were created under, in the order of loading.
     const std::vector<std::string>& created_files() const { return created_files_; }
-    // One more line of those, for what went wrong around the load.
+    // One more line of the problems, for what went wrong around the load.
     void add_load_problem(std::string problem) { load_problems_.push_back(std::move(problem)); }
+    // The files whose size was not their layout's at start-up, one line
+    // each as --check names them, in the order of loading.
+    const std::vector<std::string>& size_lines() const { return size_lines_; }
     // The files that will not be written, since their content was never
     // read, by the names they were found under.
     std::vector<std::string> unread_files() const;
@@ -101,7 +108,9 @@ class FileSession {
     // again right before it is written and merged with it field by field:
     // the fields the operator changed since the load keep the operator's
     // values, every other field takes what is on disk now. A file whose
-    // bytes on disk are already those is not written. A file that fails is
+    // bytes on disk are already those is not written. A file whose status
+    // is still the load's (file_stamp.h) holds what the load read, and is
+    // not read again: one that the operator left alone is not opened. A file that fails is
     // tried again by the next call. True when no file failed. on_waiting
     // is called when another of our tools holds the lock, before the wait.
     // Each file is recorded in the history by recorder before it is
@@ -110,8 +119,9 @@ class FileSession {
                       const std::function<void(const std::string& holder)>& on_waiting = {});
     // The conflicts that save_pending would settle for the operator if it
     // ran now, in the order of saving and of the layouts: each file that it
-    // would save is read as it is now, without the lock, so that asking the
-    // operator about them keeps no other tool waiting. A file that cannot
+    // would save with the operator's edits is read as it is now, without
+    // the lock, so that asking the operator about them keeps no other tool
+    // waiting, unless its status shows that nobody changed it since. A file that cannot
     // be read has none; its save tells why.
     std::vector<Conflict> conflicts_now() const;
     // Drops the operator's edits of these values, so that the save takes
@@ -134,6 +144,7 @@ class FileSession {
 
     std::vector<std::string> load_problems_;
     std::vector<std::string> created_files_;
+    std::vector<std::string> size_lines_;
     std::vector<SessionFile> files_;  // in the order of saving
     bool lock_timed_out_ = false;     // the last round gave up waiting for the lock
     std::string lock_holder_;         // who held it then, where that was seen

@@ -30,3 +30,9 @@ void replace_prompt_row(Console& console, const std::string& text) {
     const std::string blank(Screen::columns - 1, ' ');
     console.printf("\r%s\r%s", blank.c_str(), text.c_str());
 }
+
+void show_notice(Console& console, std::string& notice) {
+    if (notice.empty()) return;
+    replace_prompt_row(console, notice);
+    notice.clear();
+}

@@ -27,3 +27,7 @@ void run_editor(Console& console, const std::function<void()>& draw,
 // Replaces the row of the cursor with text, the cursor behind it: a question
 // or a notice in place of the editor's prompt.
 void replace_prompt_row(Console& console, const std::string& text);
+
+// The notice that a command left, if any, in place of the prompt, and
+// forgotten: the draw after the next key shows the prompt again.
+void show_notice(Console& console, std::string& notice);

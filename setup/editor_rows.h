@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,13 +60,15 @@ enum class Reading { as_stored, yes_flag, level };
 // One value of a field in a record's bytes, as a row reads it.
 struct FieldValue {
     std::span<std::byte> bytes;  // the value's width bytes
-    FieldKind kind;
+    const FieldArray* field;
     Reading reading;
 
     // Prints line with the value.
     void print(Console& console, const ValueFormat& line) const;
-    // Reads a new value with the entry of the field's kind.
-    void enter(Console& console) const;
+    // Reads a new value with the entry of the field's kind. A number that
+    // the field cannot hold (as read) is refused: the value stays, and the
+    // result says why.
+    std::optional<std::string> enter(Console& console) const;
 };
 
 // The conversion that prints a field's values as a row reads them.
@@ -136,8 +139,7 @@ struct EditorRow {
 
     // The row's value in the entry shown.
     FieldValue value(const Shown& shown) const {
-        return {value_bytes(record_bytes(shown.record), *field, shown.index()), field->kind,
-                reading};
+        return {value_bytes(record_bytes(shown.record), *field, shown.index()), field, reading};
     }
 };
 
@@ -156,17 +158,21 @@ void print_fields(Console& console, std::span<const EditorRow<Shown>> fields, co
 
 // Binds each field's keys to its entry: the listing and the prompt from
 // where the cursor stands, then the entry into the field of the entry shown
-// at that moment.
+// at that moment. A refused entry leaves its reason in notice, for the
+// draw to show on the prompt row.
 template <typename Shown>
 void add_field_keys(std::vector<KeyBinding>& keys, Console& console,
-                    std::span<const EditorRow<Shown>> fields, const Shown& shown) {
+                    std::span<const EditorRow<Shown>> fields, const Shown& shown,
+                    std::string& notice) {
     for (const EditorRow<Shown>& field : fields)
         for (const char key : field.keys)
-            keys.push_back({static_cast<unsigned char>(key), [&console, &field, &shown] {
+            keys.push_back({static_cast<unsigned char>(key), [&console, &field, &shown, &notice] {
                                 if (field.listing) field.listing(console, shown);
                                 console.printf(field.prompt);
-                                field.value(shown).enter(console);
-                                return EditorStep::redraw;
+                                const auto refused = field.value(shown).enter(console);
+                                if (!refused) return EditorStep::redraw;
+                                notice = *refused;
+                                return EditorStep::redraw_with_notice;
                             }});
 }
 
@@ -177,13 +183,15 @@ template <typename Shown>
 void run_table_editor(Console& console, std::span<const EditorRow<Shown>> fields,
                       const Shown& shown, const std::function<void()>& above,
                       const std::function<void()>& below, std::vector<KeyBinding> keys) {
-    add_field_keys(keys, console, fields, shown);
+    std::string notice;
+    add_field_keys(keys, console, fields, shown, notice);
     run_editor(
         console,
         [&] {
             above();
             print_fields(console, fields, shown);
             below();
+            show_notice(console, notice);
         },
         keys);
 }

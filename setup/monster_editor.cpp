@@ -31,13 +31,13 @@ void monster_editor(Console& console, Monsters& monsters) {
     // shows them; a number outside the table leaves its cursor as it was.
     keys.push_back({'#', [&] {
                         replace_prompt_row(console, "Go to level? ");
-                        const auto level = number_entry_int16(console);
-                        if (level && *level >= 1 && *level <= monster_levels)
-                            counter = static_cast<int16_t>(*level - 1);
+                        const auto level = number_entry(console);
+                        if (level && level->within(1, monster_levels))
+                            counter = static_cast<int16_t>(level->value - 1);
                         console.printf("Go to monster? ");
-                        const auto number = number_entry_int16(console);
-                        if (number && *number >= 1 && *number <= monsters_per_level)
-                            cnt = static_cast<int16_t>(*number - 1);
+                        const auto number = number_entry(console);
+                        if (number && number->within(1, monsters_per_level))
+                            cnt = static_cast<int16_t>(number->value - 1);
                         return EditorStep::redraw;
                     }});
     run_table_editor<Cursor<Monsters>>(

@@ -218,7 +218,8 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
                    int16_t& counter) {
     const Shown shown{{userbase, &counter}, tables};
     std::vector<KeyBinding> keys;
-    add_field_keys<Shown>(keys, console, fields, shown);
+    std::string notice;
+    add_field_keys<Shown>(keys, console, fields, shown, notice);
 
     // Deleting empties the name's first byte only: the slot keeps its values.
     keys.push_back({'*', [&] {
@@ -231,12 +232,11 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
     // holds a text; both ask on the prompt row.
     keys.push_back({'#', [&] {
                         replace_prompt_row(console, "Go to player number? ");
-                        if (const auto slot = number_entry_int16(console);
-                            slot && *slot >= 0 && *slot < player_slots)
-                            counter = *slot;
+                        if (const auto slot = number_entry(console);
+                            slot && slot->within(0, player_slots - 1))
+                            counter = static_cast<int16_t>(slot->value);
                         return EditorStep::redraw;
                     }});
-    std::string notice;
     keys.push_back({'/', [&] {
                         replace_prompt_row(console, "Find player? ");
                         const auto part = read_line(console, name_room);
@@ -255,9 +255,7 @@ void player_editor(Console& console, Userbase& userbase, const PlayerTables& tab
         console,
         [&] {
             draw_screen(console, shown);
-            if (notice.empty()) return;
-            replace_prompt_row(console, notice);
-            notice.clear();
+            show_notice(console, notice);
         },
         keys);
 }

@@ -110,18 +110,29 @@ void run_main_menu(Console& console, Records& r, FileSession& files) {
         console, [&console] { draw_main_menu(console); }, keys);
 }
 
+// How many rows of the screen a line takes.
+int rows_of(const std::string& line) {
+    return std::max<int>(1,
+                         static_cast<int>((line.size() + Screen::columns - 1) / Screen::columns));
+}
+
+int rows_of(const std::vector<std::string>& lines) {
+    int rows = 0;
+    for (const std::string& line : lines) rows += rows_of(line);
+    return rows;
+}
+
 // Words on rows of the screen, one blank between them: a word that would
 // not fit on the row begins the next one.
-void print_wrapped(Console& console, const std::vector<std::string>& words) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i == 0)
-            console.printf("%s", words[i].c_str());
-        else if (console.screen().cursor_x() + 1 + words[i].size() > Screen::columns)
-            console.printf("\n%s", words[i].c_str());
+std::vector<std::string> wrapped(const std::vector<std::string>& words) {
+    std::vector<std::string> rows;
+    for (const std::string& word : words) {
+        if (rows.empty() || rows.back().size() + 1 + word.size() > Screen::columns)
+            rows.push_back(word);
         else
-            console.printf(" %s", words[i].c_str());
+            rows.back() += " " + word;
     }
-    console.printf("\n");
+    return rows;
 }
 
 std::vector<std::string> words_of(const std::string& text) {
@@ -134,35 +145,70 @@ std::vector<std::string> words_of(const std::string& text) {
     return words;
 }
 
+std::vector<std::string> wrapped(const std::string& text) {
+    return wrapped(words_of(text));
+}
+
+void print_rows(Console& console, const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) console.printf("%s\n", row.c_str());
+}
+
 std::string other_session_line(const OpenSession& other) {
     return "another embsetup, pid " + std::to_string(other.pid) + ", user " + other.user +
            ", open since " + other.since +
            ": the later save merges field by field and asks about fields you both changed";
 }
 
-// Before the main menu: the other sessions on the game directory, and what
-// went wrong at start-up, while the operator can still mend it (and start
-// again) instead of editing in vain.
+// Before the main menu: the other sessions on the game directory, what
+// went wrong at start-up and the files of a size not their layout's, while
+// the operator can still mend it (and start again) instead of editing in
+// vain. The size lines take the rows that the rest leaves; those that do
+// not fit are counted on the last of them.
 void show_start_notice(Console& console, const FileSession& files,
                        const std::vector<OpenSession>& other_sessions) {
-    if (files.load_problems().empty() && other_sessions.empty()) return;
-    console.clrscr();
-    for (const OpenSession& other : other_sessions)
-        print_wrapped(console, words_of(other_session_line(other)));
-    if (!other_sessions.empty()) console.printf("\n");
-    if (!files.load_problems().empty()) {
-        console.printf("Problems with the game files:\n\n");
-        for (const std::string& problem : files.load_problems())
-            console.printf("%s\n", problem.c_str());
-        console.printf("\n");
+    const std::vector<std::string>& sizes = files.size_lines();
+    if (files.load_problems().empty() && sizes.empty() && other_sessions.empty()) return;
+    std::vector<std::string> top;
+    for (const OpenSession& other : other_sessions) {
+        const std::vector<std::string> rows = wrapped(other_session_line(other));
+        top.insert(top.end(), rows.begin(), rows.end());
+    }
+    if (!other_sessions.empty()) top.emplace_back();
+    std::vector<std::string> bottom;
+    if (!files.load_problems().empty() || !sizes.empty()) {
+        top.insert(top.end(), {"Problems with the game files:", ""});
+        for (const std::string& problem : files.load_problems()) {
+            const std::vector<std::string> rows = wrapped(problem);
+            top.insert(top.end(), rows.begin(), rows.end());
+        }
+        bottom.emplace_back();
         if (const std::vector<std::string> unread = files.unread_files(); !unread.empty()) {
             std::vector<std::string> words =
                 words_of("These files will not be written when you quit:");
             for (std::size_t i = 0; i < unread.size(); ++i)
                 words.push_back(unread[i] + (i + 1 < unread.size() ? "," : ""));
-            print_wrapped(console, words);
+            const std::vector<std::string> rows = wrapped(words);
+            bottom.insert(bottom.end(), rows.begin(), rows.end());
         }
     }
+    console.clrscr();
+    print_rows(console, top);
+    // The prompt's row stays below the last line.
+    int rows_left = console.screen().rows() - 1 - rows_of(top) - rows_of(bottom);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::vector<std::string> rows = wrapped(sizes[i]);
+        const bool last = i + 1 == sizes.size();
+        // The row for "and N more" stays while more are to come.
+        if (rows_of(rows) > rows_left - (last ? 0 : 1)) {
+            const std::size_t more = sizes.size() - i;
+            console.printf("and %lu more file%s of the wrong size (embsetup --check names them)\n",
+                           more, more == 1 ? "" : "s");
+            break;
+        }
+        print_rows(console, rows);
+        rows_left -= rows_of(rows);
+    }
+    print_rows(console, bottom);
     console.printf("Press any key to go on.");
     console.getch();
 }
@@ -175,12 +221,6 @@ bool ask_to_try_again(Console& console, const std::vector<std::string>& report) 
     console.printf("\nTry again? (Y/N) ");
     const Key answer = console.getch();
     return answer == 'Y' || answer == 'y';
-}
-
-// How many rows of the screen a line takes.
-int rows_of(const std::string& line) {
-    return std::max<int>(1,
-                         static_cast<int>((line.size() + Screen::columns - 1) / Screen::columns));
 }
 
 // Before a save: the values that the operator and another program both
@@ -256,30 +296,30 @@ RunReport run_embsetup(Console& console, Records& records,
 
     // Every edit in memory is one the operator completed, so a console that
     // goes away (end of input, hangup, terminate) saves like Q does, and
-    // asks nothing.
-    std::optional<int> closed_signal;
+    // asks nothing; so does a quit from a screen that can ask nothing.
+    std::optional<ConsoleClosed> closed;
     try {
         show_start_notice(console, files, other_sessions);
         run_main_menu(console, records, files);
-    } catch (const ConsoleClosed& closed) {
-        closed_signal = closed.signal;
+    } catch (const ConsoleClosed& closing) {
+        closed = closing;
     }
 
     // Nobody can answer a console that is gone: the operator's values stand.
     std::vector<Conflict> asked;
-    if (!closed_signal) {
+    if (!closed) {
         try {
             settle_conflicts(console, files, asked);
-        } catch (const ConsoleClosed& closed) {
-            closed_signal = closed.signal;
+        } catch (const ConsoleClosed& closing) {
+            closed = closing;
         }
     }
     // Each round is one change of the history.
     auto recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
     bool all_saved = files.save_pending(
-        *recorder, closed_signal ? std::function<void(const std::string&)>{} : say_waiting);
+        *recorder, closed ? std::function<void(const std::string&)>{} : say_waiting);
     recorder->finish();
-    if (!closed_signal) {
+    if (!closed) {
         try {
             while (!all_saved && ask_to_try_again(console, files.report())) {
                 settle_conflicts(console, files, asked);
@@ -287,8 +327,8 @@ RunReport run_embsetup(Console& console, Records& records,
                 all_saved = files.save_pending(*recorder, say_waiting);
                 recorder->finish();
             }
-        } catch (const ConsoleClosed& closed) {
-            closed_signal = closed.signal;
+        } catch (const ConsoleClosed& closing) {
+            closed = closing;
         }
     }
 
@@ -303,9 +343,9 @@ RunReport run_embsetup(Console& console, Records& records,
         report.messages.push_back(not_in_history_line(problem));
     const bool recorded = history_problems.empty();
     const bool all_written = files.all_written();
-    if (closed_signal)
+    if (closed && !closed->quit)
         report.messages.push_back(
-            closed_by(*closed_signal) +
+            closed_by(closed->signal) +
             (all_written ? "all files saved" : "not every file could be saved"));
     report.exit_status = !all_written ? 1 : recorded ? 0 : 3;
     return report;

@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 
+#include "command_line/given_names.h"
 #include "tables/quick_json.h"
 #include "text/utf8.h"
 
@@ -86,9 +87,9 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
         parsed.tables.emplace_back(TableInput{table_of(request.table, records), {}});
     const Table& table = given.table;
     const std::vector<KeyColumn> keys = key_columns(table);
+    const std::string file = shown_given_name(request.file);
     const auto problem = [&](std::size_t line, const std::string& message) {
-        parsed.problems.push_back(
-            {line, request.file + ":" + std::to_string(line) + ": " + message});
+        parsed.problems.push_back({line, file + ":" + std::to_string(line) + ": " + message});
     };
 
     // A spreadsheet may begin its UTF-8 text with a byte order mark.
@@ -164,7 +165,7 @@ void parse_tsv(const ImportRequest& request, std::string_view input, ParsedInput
                               std::to_string(columns.size()));
             continue;
         }
-        InputRow row{request.file + ":" + std::to_string(line), "", line, 0, {}};
+        InputRow row{file + ":" + std::to_string(line), "", line, 0, {}};
         std::vector<std::size_t> numbers;
         bool keyed = true;
         for (const KeyColumn& key : keys) {
@@ -217,7 +218,10 @@ std::size_t field_place(std::span<const FieldArray> fields, std::string_view nam
 class JsonRowsReader {
   public:
     JsonRowsReader(const ImportRequest& request, ParsedInput& parsed, Records& records)
-        : request_(request), parsed_(parsed), records_(records), prefix_(request.file + ": ") {
+        : request_(request),
+          parsed_(parsed),
+          records_(records),
+          prefix_(shown_given_name(request.file) + ": ") {
         parsed_.tables.reserve(std::size(world_tables));
         tables_.reserve(std::size(world_tables));
         if (request_.table != ListTable::world) add_table(request_.table, prefix_, 0);
@@ -506,7 +510,7 @@ void parse_json(const ImportRequest& request, std::string_view input, ParsedInpu
         return;
     }
     parsed.tables.clear();
-    parsed.problems = {{0, request.file + ": " + reader.failure().value_or("")}};
+    parsed.problems = {{0, shown_given_name(request.file) + ": " + reader.failure().value_or("")}};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "data/field_value.h"
+#include "data/out_of_range.h"
 #include "data/text_field.h"
 #include "tables/import_input.h"
 #include "tables/json_rows.h"
@@ -70,9 +71,8 @@ std::optional<std::string> put_number(const FieldArray& field, const Json& given
     const GivenNumber number = given_number(given, tsv);
     if (!number.is_number) return no_number_reason(given, tsv);
     if (number.too_large || number.value < field.lowest() || number.value > field.highest())
-        return (number.too_large ? tsv_cell(given) : std::to_string(number.value)) +
-               " is out of range (" + std::to_string(field.lowest()) + " to " +
-               std::to_string(field.highest()) + ")";
+        return out_of_range(number.too_large ? tsv_cell(given) : std::to_string(number.value),
+                            field);
     if (field.kind == FieldKind::int16)
         store_number(bytes, static_cast<std::int16_t>(number.value));
     else

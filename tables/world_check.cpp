@@ -74,9 +74,17 @@ std::optional<Finding> file_size_finding(std::string_view file, std::size_t layo
     const std::string name(file);
     if (!size) return Finding{name, "missing", "the next start creates it"};
     if (*size == layout_size) return std::nullopt;
-    return Finding{name, std::to_string(*size) + " bytes",
-                   std::string(*size < layout_size ? "shorter" : "longer") + " than the " +
-                       std::to_string(layout_size) + " of its layout"};
+    const std::string layout = std::to_string(layout_size);
+    const std::string size_text = std::to_string(*size) + " bytes";
+    // What the load and the save make of it (data/store.h).
+    if (*size > layout_size)
+        return Finding{name, size_text,
+                       "longer than the " + layout +
+                           " of its layout; the bytes past them are kept as they are"};
+    return Finding{name, size_text,
+                   "shorter than the " + layout + " of its layout; " +
+                       (*size == 0 ? "all of it reads" : "the rest reads") +
+                       " as zeros, and its next save makes it " + layout + " bytes"};
 }
 
 std::vector<Finding> reference_findings(Records& records) {

@@ -23,8 +23,10 @@ struct Finding {
 // "NAME: VALUE: REASON", its name and value escaped for the terminal.
 std::string finding_line(const Finding& finding);
 
-// A file whose size is not the layout's, or that is missing (size none):
-// the next start creates it.
+// A file whose size is not the layout's, and what the load and the next
+// save make of it; or one that is missing (size none): the next start
+// creates it. "weapons.dat: 100 bytes: shorter than the 720 of its layout;
+// the rest reads as zeros, and its next save makes it 720 bytes".
 std::optional<Finding> file_size_finding(std::string_view file, std::size_t layout_size,
                                          std::optional<std::uintmax_t> size);
 

@@ -129,16 +129,20 @@ int update_users(const UpdateRequest& request) {
     std::string note;
     ChangeRecorder recorder("embupdat", "update");
     bool recorded = false;
+    // Read again only where the file's status shows a change since the load.
+    std::optional<KnownHead> known;
+    if (loaded.stamp) known = KnownHead{*loaded.stamp, file.record.first(loaded.length)};
+    const auto compose = [&](std::span<const std::byte> current) {
+        note.clear();
+        std::vector<std::byte> content = updated(current, file, loaded.length, note);
+        if (!std::ranges::equal(content, current))
+            recorded = recorder.add(
+                {loaded.name, std::vector(current.begin(), current.end()), digest_of(content)},
+                value_changes(file, current, content));
+        return content;
+    };
     const SaveResult saved =
-        save_file(loaded.name, file.save_mode, file.record.size(), [&](auto current) {
-            note.clear();
-            std::vector<std::byte> content = updated(current, file, loaded.length, note);
-            if (!std::ranges::equal(content, current))
-                recorded = recorder.add(
-                    {loaded.name, std::vector(current.begin(), current.end()), digest_of(content)},
-                    value_changes(file, current, content));
-            return content;
-        });
+        save_file(loaded.name, file.save_mode, file.record.size(), compose, false, known);
     if (recorded && !saved.error) recorder.applied(loaded.name);
     recorder.finish();
     // A directory without a player base may be the wrong one: said, so

@@ -48,6 +48,13 @@ std::vector<CommandLineCase> cases_for(const std::string& program) {
          2,
          "",
          program + ": cannot change to directory 'missing/deeper': No such file or directory\n"},
+        // A -C taken from the one before it: the message names the path
+        // tried, and the -C options it was looked up from.
+        {{"-C", "/proc", "-C", "embrith-missing"},
+         2,
+         "",
+         program + ": cannot change to directory '/proc/embrith-missing': No such file or "
+                   "directory (looked up from -C /proc)\n"},
         // What a message quotes from the command line shows its controls,
         // the characters that reorder text and the bytes that are no UTF-8
         // by their codes, so that none acts on the terminal.

@@ -123,8 +123,10 @@ TEST(Check, EachFindingInItsLine) {
                std::to_string(width) + " bytes";
     };
     const std::string lines[] = {
-        "monsters.dat: 5000 bytes: shorter than the 5100 of its layout",
-        "weapons.dat: 723 bytes: longer than the 720 of its layout",
+        "monsters.dat: 5000 bytes: shorter than the 5100 of its layout; the rest reads as zeros, "
+        "and its next save makes it 5100 bytes",
+        "weapons.dat: 723 bytes: longer than the 720 of its layout; the bytes past them are kept "
+        "as they are",
         "clas.dat: missing: the next start creates it",
         "players 3 player_armour_no: 20: " + armour_past,
         "players 3 player_weapon_no: -2: " + weapon_past,

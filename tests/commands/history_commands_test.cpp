@@ -91,7 +91,7 @@ TEST(HistoryCommands, EveryKindOfChangeIsARecordShownValueByValue) {
         (std::vector<std::string>{"weapons.dat: changed", "weapons 0 str: " + str0 + " -> 77"}));
 
     // A save at the end of a session: the player editor's gold in hand of slot 0.
-    const ProcessResult saved = run(game.dir.path(), "session_tool", {"PQ555\r-Q"});
+    const ProcessResult saved = run(game.dir.path(), "session_tool", {" PQ555\r-Q"});
     EXPECT_EQ(saved.exit_status, 0) << saved.err;
     EXPECT_NE(saved.err.find("users.dat: saved (1 field changed; history 2)"), std::string::npos)
         << saved.err;
@@ -168,7 +168,7 @@ TEST(HistoryCommands, UndoOfAResetBringsBackTheDeletedFilesByteForByte) {
     write_file(game.dir / "news.dat", news);
     const Bytes converse = read_file(game.dir / "converse.dat");
     // The reset, a key past its "Press a key...", then the end of input saves.
-    const ProcessResult reset = run(game.dir.path(), "reset_tool", {"RYy "});
+    const ProcessResult reset = run(game.dir.path(), "reset_tool", {" RYy "});
     ASSERT_EQ(reset.exit_status, 0) << reset.err;
     ASSERT_FALSE(file_exists(game.dir / "message.3"));
     EXPECT_TRUE(record_heading(game.dir.path(), 1).ends_with(", embsetup reset"));
@@ -221,7 +221,8 @@ TEST(HistoryCommands, RestoreOfOneTableLeavesTheOtherFiles) {
 
 TEST(HistoryCommands, AHistoryThatCannotBeWrittenDoesNotStopTheChange) {
     Game game;
-    const fs::path nowhere = game.dir / "no-such-folder" / "history.sqlite";
+    // The name's escape sequence is shown by its codes, never sent as it is.
+    const fs::path nowhere = game.dir / "no-such\x1b[2J-folder" / "history.sqlite";
     setenv("EMBRITH_HISTORY", nowhere.c_str(), 1);
     const ProcessResult imported =
         embsetup(game.dir.path(), {"--import", "weapons"}, "weapon\tstr\n0\t77\n");
@@ -237,6 +238,8 @@ TEST(HistoryCommands, AHistoryThatCannotBeWrittenDoesNotStopTheChange) {
     EXPECT_EQ(updated.exit_status, 3) << updated.err;
     EXPECT_NE(updated.err.find("embupdat: this change is not in the history: "), std::string::npos)
         << updated.err;
+    EXPECT_EQ(imported.err.find('\x1b'), std::string::npos) << imported.err;
+    EXPECT_EQ(updated.err.find('\x1b'), std::string::npos) << updated.err;
     EXPECT_FALSE(fs::exists(nowhere));
 }
 

@@ -58,7 +58,9 @@ int main() {
                     break;
                 case 'n':
                     console.printf("\n\nNew number: ");
-                    if (const auto value = number_entry_int16(console)) probe.number = *value;
+                    if (const auto value = number_entry(console);
+                        value && value->within(INT16_MIN, INT16_MAX))
+                        probe.number = static_cast<int16_t>(value->value);
                     break;
                 case '!':
                     std::abort();

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class Entry { int16, uint32, text };
+enum class Entry { number, text };
 
 // A text field of 10 bytes holding "Longsword", followed by the next field.
 struct Fields {
@@ -27,52 +27,64 @@ struct EntryCase {
     int start_column;  // where the entry's prompt left the cursor, row 1
     std::string keys;
     std::vector<Entry> entries;
-    // One per entry: the number stored or "kept"; for a text entry the
-    // field's ten bytes.
+    // One per entry: the number read or "kept" when none; for a text entry
+    // the field's ten bytes.
     std::vector<std::string> results;
     std::vector<std::string> rows;  // the screen's first rows
+    int bells = 0;                  // one for each key refused for the room
 };
 
 using namespace std::string_literals;
 const std::string longsword = "Longsword\0"s;
 
 const EntryCase entry_cases[] = {
-    {"digits then letters store the digits", 1, "42abc\r", {Entry::int16}, {"42"}, {"42abc", ""}},
-    {"leading blanks and a minus sign", 1, "   -7\r", {Entry::int16}, {"-7"}, {"   -7"}},
-    {"a plus sign", 1, "+5\r", {Entry::int16}, {"5"}, {"+5"}},
-    {"letters keep the field", 1, "abc\r", {Entry::int16}, {"kept"}, {"abc"}},
-    {"a lone minus keeps the field", 1, "-\r", {Entry::uint32}, {"kept"}, {"-"}},
-    {"a sign then a blank keeps the field", 1, "- 5\r", {Entry::int16}, {"kept"}, {"- 5"}},
-    {"an empty line keeps the entry waiting", 1, "\r12\r", {Entry::int16}, {"12"}, {"", "12", ""}},
+    {"digits then letters store the digits", 1, "42abc\r", {Entry::number}, {"42"}, {"42abc", ""}},
+    {"leading blanks and a minus sign", 1, "   -7\r", {Entry::number}, {"-7"}, {"   -7"}},
+    {"a plus sign", 1, "+5\r", {Entry::number}, {"5"}, {"+5"}},
+    {"letters keep the field", 1, "abc\r", {Entry::number}, {"kept"}, {"abc"}},
+    {"a lone minus keeps the field", 1, "-\r", {Entry::number}, {"kept"}, {"-"}},
+    {"a sign then a blank keeps the field", 1, "- 5\r", {Entry::number}, {"kept"}, {"- 5"}},
+    {"an empty line keeps the entry waiting", 1, "\r12\r", {Entry::number}, {"12"}, {"", "12", ""}},
     {"blank lines keep the entry waiting",
      1,
      "   \r\r  9\r",
-     {Entry::uint32},
+     {Entry::number},
      {"9"},
      {"", "", "  9"}},
-    {"line feed ends a line too", 1, "8\n", {Entry::int16}, {"8"}, {"8", ""}},
-    {"minus one into a uint32 wraps", 1, "-1\r", {Entry::uint32}, {"4294967295"}, {"-1"}},
-    {"minus one into an int16", 1, "-1\r", {Entry::int16}, {"-1"}, {"-1"}},
-    {"40000 into an int16 wraps", 1, "40000\r", {Entry::int16}, {"-25536"}, {"40000"}},
-    {"-32769 into an int16 wraps", 1, "-32769\r", {Entry::int16}, {"32767"}, {"-32769"}},
-    {"2^32 into a uint32 wraps to 0", 1, "4294967296\r", {Entry::uint32}, {"0"}, {"4294967296"}},
+    {"line feed ends a line too", 1, "8\n", {Entry::number}, {"8"}, {"8", ""}},
+    {"minus one", 1, "-1\r", {Entry::number}, {"-1"}, {"-1"}},
+    {"minus zero is zero", 1, "-0\r", {Entry::number}, {"0"}, {"-0"}},
+    {"2^32 is read whole", 1, "4294967296\r", {Entry::number}, {"4294967296"}, {"4294967296"}},
+    {"leading zeros do not count",
+     1,
+     "-00000000000040000\r",
+     {Entry::number},
+     {"-40000"},
+     {"-00000000000040000"}},
+    {"past ten digits a number is too large and named as typed",
+     1,
+     "+099999999999x\r",
+     {Entry::number},
+     {"too large +099999999999"},
+     {"+099999999999x"}},
     {"a number line is bounded by the rest of the row",
      75,
      "1234567\r",
-     {Entry::uint32},
+     {Entry::number},
      {"123456"},
-     {std::string(74, ' ') + "123456", ""}},
-    {"backspace edits a number", 1, "19\b7\r", {Entry::int16}, {"17"}, {"17"}},
+     {std::string(74, ' ') + "123456", ""},
+     1},
+    {"backspace edits a number", 1, "19\b7\r", {Entry::number}, {"17"}, {"17"}},
     {"a number entry then a text entry waits for its own line",
      1,
      "7\rAxe\r",
-     {Entry::int16, Entry::text},
+     {Entry::number, Entry::text},
      {"7", "Axe\0sword\0"s},
      {"7", "Axe", ""}},
     {"letters then another number entry waits for a new line",
      1,
      "abc\r5\r",
-     {Entry::int16, Entry::int16},
+     {Entry::number, Entry::number},
      {"kept", "5"},
      {"abc", "5"}},
     {"Axe over Longsword keeps the bytes behind the zero",
@@ -88,7 +100,8 @@ const EntryCase entry_cases[] = {
      "abcdefghijkl\r",
      {Entry::text},
      {"abcdefghi\0"s},
-     {"abcdefghi", ""}},
+     {"abcdefghi", ""},
+     3},
     {"backspace and Ctrl-U edit the line",
      1,
      "junk\x15Mxx\b\bace\r",
@@ -110,18 +123,18 @@ const EntryCase entry_cases[] = {
      {"ab\0gsword\0"s},
      {"ab"}},
     {"Escape leaves the text as it was", 1, "Mace\x1b", {Entry::text}, {longsword}, {"Mace", ""}},
-    {"Escape ends a number entry without a value", 1, "12\x1b", {Entry::int16}, {"kept"}, {"12"}},
+    {"Escape ends a number entry without a value", 1, "12\x1b", {Entry::number}, {"kept"}, {"12"}},
     {"Escape ends a number entry that waits over blank lines",
      1,
      "\r \r\x1b",
-     {Entry::uint32},
+     {Entry::number},
      {"kept"},
      {"", "", ""}},
     {"after Escape the next entry waits for its own line",
      1,
      "5\x1b"
      "7\r",
-     {Entry::int16, Entry::int16},
+     {Entry::number, Entry::number},
      {"kept", "7"},
      {"5", "7"}},
     {"backspace goes back over a wrap",
@@ -134,13 +147,10 @@ const EntryCase entry_cases[] = {
 
 std::string run_entry(ScriptedConsole& console, Entry entry, Fields& fields) {
     switch (entry) {
-        case Entry::int16: {
-            const auto value = number_entry_int16(console);
-            return value ? std::to_string(*value) : "kept";
-        }
-        case Entry::uint32: {
-            const auto value = number_entry_uint32(console);
-            return value ? std::to_string(*value) : "kept";
+        case Entry::number: {
+            const auto number = number_entry(console);
+            if (!number) return "kept";
+            return number->too_large ? "too large " + number->named() : number->named();
         }
         case Entry::text:
             text_entry(console, fields.name);
@@ -167,6 +177,7 @@ TEST_P(EntryTable, StoresTheValueAndEchoesTheLine) {
     for (const Entry entry : c.entries) results.push_back(run_entry(console, entry, fields));
 
     EXPECT_EQ(results, c.results);
+    EXPECT_EQ(console.bells(), c.bells);
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(std::string(fields.next, sizeof fields.next), "NEXT");
     for (std::size_t i = 0; i < c.rows.size(); ++i)
@@ -206,6 +217,7 @@ struct LineEditCase {
     Keys keys;          // before Enter
     const char* line;   // what is stored, and what row 1 shows after "> "
     int cursor_column;  // before Enter, counted from 1
+    int bells = 0;      // one for each key or paste refused for the room
 };
 
 const LineEditCase line_edit_cases[] = {
@@ -213,7 +225,18 @@ const LineEditCase line_edit_cases[] = {
     {"Delete at the end does nothing", 10, {"Axe", key_delete}, "Axe", 6},
     {"Delete erases under the cursor", 10, {"Axe", key_home, key_delete}, "xe", 3},
     {"Backspace erases before the cursor", 10, {"abc", key_left, key_backspace}, "ac", 4},
-    {"Home then typing at the room limit is refused", 5, {"abcde", key_home, "Z"}, "abcde", 3},
+    {"Home then typing at the room limit is refused and rings",
+     5,
+     {"abcde", key_home, "Z"},
+     "abcde",
+     3,
+     1},
+    {"typing again after the bell is refused again",
+     5,
+     {"abcde", "XY", key_backspace, "e"},
+     "abcde",
+     8,
+     2},
     {"Home and End", 10, {"bc", key_home, "a", key_end, "d"}, "abcd", 7},
     {"Ctrl-A and Ctrl-E", 10, {"bc", ctrl('A'), "a", ctrl('E'), "d"}, "abcd", 7},
     {"the cursor stops at both ends",
@@ -231,7 +254,8 @@ const LineEditCase line_edit_cases[] = {
      6,
      {"ad", key_left, paste("bc\r\nXYZ")},
      "abcXYd",
-     8},
+     8,
+     1},
     {"modified and unknown keys type nothing and stay put",
      10,
      {"ab", key_ctrl | key_left, key_shift | key_right, key_alt | 'q', key_other, key_function_1,
@@ -274,6 +298,7 @@ TEST_P(LineEditTable, StoresTheLineAsShown) {
     EXPECT_EQ(*line, c.line);
     EXPECT_EQ(console.row(1), std::string("> ") + c.line);
     EXPECT_EQ(console.column_at_last_read, c.cursor_column);
+    EXPECT_EQ(console.bells(), c.bells);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineEditTable, testing::ValuesIn(line_edit_cases),
@@ -316,13 +341,13 @@ TEST(Entry, KeysWithoutACharacterTypeNothing) {
 TEST(Entry, AClosedConsoleEndsAnEntry) {
     ScriptedConsole console("12");
     console.push_signal(1);
-    EXPECT_THROW(number_entry_int16(console), ConsoleClosed);
+    EXPECT_THROW(number_entry(console), ConsoleClosed);
     EXPECT_THROW(console.getch(), ConsoleClosed);  // and stays closed
 }
 
 TEST(Entry, AnEntryPastTheScriptFailsLoudly) {
     ScriptedConsole console("12");
-    EXPECT_THROW(number_entry_int16(console), ScriptRanOut);
+    EXPECT_THROW(number_entry(console), ScriptRanOut);
 }
 
 }  // namespace

@@ -205,10 +205,10 @@ TEST(TerminalConsole, TextAndNumberEntriesEchoAndStore) {
 
     pane.send_text("n");
     ASSERT_TRUE(pane.wait_for_row(20, "New number:")) << pane.dump();
-    pane.send_text("40000x");
+    pane.send_text("-32768x");
     pane.send_keys({"Enter"});
-    ASSERT_TRUE(pane.wait_for_row(7, "Number: -25536")) << pane.dump();
-    EXPECT_EQ(pane.rows(), probe_screen(0, 'n', "Ae", -25536)) << pane.dump();
+    ASSERT_TRUE(pane.wait_for_row(7, "Number: -32768")) << pane.dump();
+    EXPECT_EQ(pane.rows(), probe_screen(0, 'n', "Ae", -32768)) << pane.dump();
 }
 
 // The size of a file that has stopped growing.
@@ -223,6 +223,54 @@ std::uintmax_t settled_size(const std::filesystem::path& file) {
         last = error ? 0 : size;
     }
     return last;
+}
+
+// A character typed past a text entry's room is not taken and rings the
+// terminal's bell (its description's bel, BEL here) with the next update:
+// once for keys that arrive together, and not for a key that fits.
+TEST(TerminalConsole, ACharacterPastTheRoomRingsTheBell) {
+    Probe probe;
+    const TmuxSession& pane = probe.session;
+    const std::filesystem::path output = pane.folder() / "output";
+    pane.record_output(output);
+    const auto bells = [&output] {
+        settled_size(output);
+        const Bytes recorded = read_file(output);
+        const std::string sent(recorded.begin(), recorded.end());
+        return std::count(sent.begin(), sent.end(), '\a');
+    };
+    pane.send_text("t");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text:")) << pane.dump();
+    pane.send_text("abcdefghi");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text: abcdefghi")) << pane.dump();
+    EXPECT_EQ(bells(), 0);
+    pane.send_text("jk");
+    pane.send_keys({"BSpace"});
+    pane.send_text("Z");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text: abcdefghZ")) << pane.dump();
+    const auto rung = bells();
+    EXPECT_GE(rung, 1);
+    EXPECT_LE(rung, 2);
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_row(6, "Text: abcdefghZ")) << pane.dump();
+}
+
+// A typed character that code page 437 lacks is not taken either, and the
+// bell says so.
+TEST(TerminalConsole, ACharacterTheCodePageLacksRingsTheBell) {
+    Probe probe;
+    const TmuxSession& pane = probe.session;
+    const std::filesystem::path output = pane.folder() / "output";
+    pane.record_output(output);
+    pane.send_text("t");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text:")) << pane.dump();
+    pane.send_text("a\u20acb");
+    ASSERT_TRUE(pane.wait_for_row(20, "New text: ab")) << pane.dump();
+    settled_size(output);
+    const Bytes recorded = read_file(output);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\a'), 1);
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_row(6, "Text: ab")) << pane.dump();
 }
 
 TEST(TerminalConsole, ARedrawSendsOnlyTheChangedCells) {

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,15 @@ TEST(ProcLocksLine, FieldsOfHeldLocksAndNothingOfWaitersOrOtherLines) {
     }
 }
 
-// The starts of the open file description locks on the current directory.
+// The starts of the open file description locks on the current directory,
+// each once: /proc/locks, read while other processes take and drop locks,
+// may show a lock twice.
 std::vector<long long> marks_on_directory() {
     const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::vector<long long> starts;
-    for (const HeldLock& lock : locks_held_on(fd, "OFDLCK")) starts.push_back(lock.start);
+    std::set<long long> starts;
+    for (const HeldLock& lock : locks_held_on(fd, "OFDLCK")) starts.insert(lock.start);
     close(fd);
-    return starts;
+    return {starts.begin(), starts.end()};
 }
 
 // The mark is on this process's own byte, outlives the save lock's

@@ -65,6 +65,9 @@ struct FaultCase {
     // written; what the save reports before it asks to try again.
     std::vector<std::string> load_problems = {};
     std::vector<std::string> unread = {};
+    // The notice's lines of files of another size than their layout's, each
+    // "NAME: SIZE bytes: ..." (their rows are the notice's tests').
+    std::vector<std::string> odd_sizes = {};
     std::vector<std::string> save_failures = {};
     // What the save reports of each file it wrote, after the failures.
     std::vector<std::string> saved = {};
@@ -97,6 +100,16 @@ std::vector<std::string> grown_from(bool half) {
     return lines;
 }
 
+// The start of the notice's line of each of the seven files, in the order
+// of loading, at the size that size_of makes of its layout's.
+std::vector<std::string> sized(const std::function<std::size_t(std::size_t)>& size_of) {
+    std::vector<std::string> lines;
+    for (const DataFile& file : data_files)
+        lines.push_back(std::string(file.name) + ": " + std::to_string(size_of(file.size)) +
+                        " bytes: ");
+    return lines;
+}
+
 void files_grown_to_size(DiskState& state) {
     for (const DataFile& file : data_files)
         state[file.name].bytes = zero_extended(state[file.name].bytes, file.size);
@@ -122,6 +135,7 @@ const std::vector<FaultCase> fault_cases = {
          [](const fs::path& dir) {
              for (const DataFile& file : data_files) write_file(dir / file.name, {});
          },
+     .odd_sizes = sized([](std::size_t) -> std::size_t { return 0; }),
      .saved = grown_from(false),
      .change = files_grown_to_size},
     {.name = "ShortFilesKeepTheirBytesAndGrow",
@@ -130,10 +144,12 @@ const std::vector<FaultCase> fault_cases = {
              for (const DataFile& file : data_files)
                  write_file(dir / file.name, session::patterned(file.size / 2, 7));
          },
+     .odd_sizes = sized([](std::size_t size) { return size / 2; }),
      .saved = grown_from(true),
      .change = files_grown_to_size},
     {.name = "LongFilesKeepTheirTails",
-     .prepare = [](const fs::path& dir) { write_game(dir, 500); }},
+     .prepare = [](const fs::path& dir) { write_game(dir, 500); },
+     .odd_sizes = sized([](std::size_t size) { return size + 500; })},
     {.name = "ReadOnlyFilesLoadAndAreReportedAtSave",
      .prepare =
          [](const fs::path& dir) {
@@ -270,6 +286,12 @@ TEST_P(Fault, MenuThenQuit) {
         notice.push_back("Press any key to go on.");
         notice.resize(25);
         ASSERT_TRUE(tmux.wait_for_rows(notice)) << tmux.dump() << tmux.error_output();
+        tmux.send_text(" ");
+    } else if (!c.odd_sizes.empty()) {
+        ASSERT_TRUE(tmux.wait_for_row(1, "Problems with the game files:")) << tmux.dump();
+        for (const std::string& line : c.odd_sizes)
+            EXPECT_TRUE(tmux.wait_for_text(line)) << line << "\n" << tmux.dump();
+        ASSERT_TRUE(tmux.wait_for_text("Press any key to go on.")) << tmux.dump();
         tmux.send_text(" ");
     }
     ASSERT_TRUE(tmux.wait_for_row(1, menu_title)) << tmux.dump() << tmux.error_output();

@@ -68,7 +68,11 @@ std::vector<FieldCase> table_cases(const TableEditor& e) {
         {">2-7\r", 5, e.strength_label + "-7", i16_at(armour_at::def + 2 * 1, -7)},
         {"2\r  +5\r", 5, e.strength_label + "5", i16_at(armour_at::def, 5)},
         {"2abc\r", 5, e.strength_label + "-12", armour_at::def, {}},
-        {"3-1\r", 6, e.price_label + "4294967295", u32_at(armour_at::price, 4294967295u)},
+        // The ends of each field's range are taken.
+        {"2-32768\r", 5, e.strength_label + "-32768", i16_at(armour_at::def, -32768)},
+        {"2 32767\r", 5, e.strength_label + "32767", i16_at(armour_at::def, 32767)},
+        {"34294967295\r", 6, e.price_label + "4294967295", u32_at(armour_at::price, 4294967295u)},
+        {"3-0\r", 6, e.price_label + "0", u32_at(armour_at::price, 0)},
         {"370000 coins\r", 6, e.price_label + "70000", u32_at(armour_at::price, 70000)},
         // The last entry's price is the last four bytes of the file.
         {std::string(19, '>') + "32147483648\r", 6, e.price_label + "2147483648",
@@ -112,6 +116,60 @@ TEST_P(TableEditorTest, EveryFieldShowsAndStoresWhatWasTyped) {
 TEST_P(TableEditorTest, QuitWritesEveryFieldOfTheSession) {
     const TableEditor& e = GetParam();
     expect_session_after_quit(e.key, {{e.file, table_fixture()}}, table_cases(e));
+}
+
+// A number that its field cannot hold is refused: the field's bytes stay,
+// and the prompt row says why, in the import's words, until the next key;
+// that key does what it does at the prompt.
+TEST_P(TableEditorTest, ANumberOutsideItsFieldsRangeIsRefusedAndSaysWhy) {
+    const TableEditor& e = GetParam();
+    const std::string strength_range = " is out of range (-32768 to 32767)";
+    const std::string price_range = " is out of range (0 to 4294967295)";
+    const struct {
+        std::string keys;
+        int row;
+        std::string shown;
+        std::string notice;
+    } cases[] = {
+        {"240000\r", 5, e.strength_label + "-12", "40000" + strength_range},
+        {"2-32769 x\r", 5, e.strength_label + "-12", "-32769" + strength_range},
+        {"2+0032768\r", 5, e.strength_label + "-12", "32768" + strength_range},
+        {"2-99999999999\r", 5, e.strength_label + "-12", "-99999999999" + strength_range},
+        {"3-1\r", 6, e.price_label + "3000000000", "-1" + price_range},
+        {"34294967296\r", 6, e.price_label + "3000000000", "4294967296" + price_range},
+        // The last entry's price, the last four bytes of the file.
+        {std::string(19, '>') + "3-5\r", 6,
+         e.price_label + std::to_string(get_u32(table_fixture(), armour_at::price + 4 * 19)),
+         "-5" + price_range},
+    };
+    const std::string& prompt = e.screen[8];
+    for (const auto& c : cases) {
+        for (const std::string next : {"", "x", ">"}) {
+            SCOPED_TRACE("keys: " + c.keys + ", then: " + next);
+            GameDir dir;
+            write_file(dir / e.file, table_fixture());
+            ScriptedConsole console;
+            console.push_key(e.key);
+            console.push_keys(c.keys + next);
+            console.push_end_of_input();
+            const RunReport report = run_program(console);
+
+            if (next != ">") {
+                EXPECT_EQ(console.row(c.row), c.shown);
+            }
+            if (next.empty()) {
+                EXPECT_EQ(console.row(9), c.notice);
+                EXPECT_EQ(console.screen().cursor_x(), static_cast<int>(c.notice.size()));
+            } else {
+                EXPECT_EQ(console.row(9), prompt);
+            }
+            if (next == ">") {
+                EXPECT_EQ(console.row(3), e.number_label + (c.keys[0] == '>' ? "19" : "1"));
+            }
+            EXPECT_EQ(read_file(dir / e.file), table_fixture());
+            EXPECT_EQ(report.exit_status, 0);
+        }
+    }
 }
 
 TEST_P(TableEditorTest, KeysOutsideTheTableDoNothing) {

@@ -150,6 +150,60 @@ TEST(EmbsetupTerminal, ClosedTerminalHangupAndTerminateSaveTheFiles) {
     }
 }
 
+// A window below 80x24, with an edit made in an editor: the request to
+// enlarge it says on its second row how to leave, both rows cut to the
+// width. Q quits as the main menu's Q does and Ctrl-C as SIGINT does: the
+// edit is saved, and the terminal is as it was.
+TEST(EmbsetupTerminal, TheSmallWindowCanBeLeftWithQOrCtrlCAndSaves) {
+    const std::string request = "Please enlarge the terminal to at least 80x24 (it is ";
+    const std::string how_to_leave = "Press Q or Ctrl-C to quit; your changes are saved.";
+    const struct {
+        const char* key;
+        int columns;
+        int rows;
+        std::string first_row;
+        std::string second_row;
+        std::string last_line;
+    } cases[] = {
+        {"Q", 60, 20, request + "60x20)", how_to_leave, ""},
+        {"q", 20, 2, request.substr(0, 20), how_to_leave.substr(0, 20), ""},
+        {"C-c", 60, 20, request + "60x20)", how_to_leave,
+         "embsetup: interrupted: all files saved\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.columns) + "x" +
+                     std::to_string(c.rows));
+        GameDir dir;
+        Embsetup embsetup(dir);
+        const TmuxSession& pane = embsetup.pane;
+        pane.send_text("A1");
+        ASSERT_TRUE(pane.wait_for_row(11, "New name?")) << pane.dump();
+        pane.send_text("Plate");
+        pane.send_keys({"Enter"});
+        ASSERT_TRUE(pane.wait_for_row(4, "<1> Armour Name: Plate")) << pane.dump();
+
+        pane.resize(c.columns, c.rows);
+        ASSERT_TRUE(pane.wait_for_row(1, c.first_row)) << pane.dump();
+        EXPECT_EQ(pane.row(2), c.second_row) << pane.dump();
+        pane.send_text("x");  // other keys do nothing
+        pane.send_keys({c.key});
+        ASSERT_TRUE(pane.wait_for_exit()) << pane.dump();
+
+        EXPECT_EQ(pane.exit_status(), 0);
+        EXPECT_EQ(pane.error_output(), "embsetup: " + created_files_line(dir) +
+                                           "\nembsetup: armour.dat: saved (1 field changed; "
+                                           "history 1)\n" +
+                                           c.last_line);
+        EXPECT_EQ(read_file(dir / "armour.dat"),
+                  with(Bytes(armour_size, 0), {text_at(armour_at::name, "Plate")}));
+        // The settings but their first line, which gives the window's size.
+        const auto modes = [](const std::string& settings) {
+            return settings.substr(settings.find('\n'));
+        };
+        EXPECT_EQ(modes(pane.terminal_settings_after()), modes(pane.terminal_settings_before()));
+    }
+}
+
 TEST(EmbsetupTerminal, RefusesToRunWithoutATerminalAndOpensNoFile) {
     GameDir dir;
     const ProcessResult piped =

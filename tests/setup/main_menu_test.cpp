@@ -322,7 +322,8 @@ TEST(StartUpAndQuit, QuitWithoutChangesRewritesWhatWasLoaded) {
     write_file(dir / "converse.dat", converse);
     write_file(dir / "clas.dat", clas);
 
-    ScriptedConsole console("Q");
+    // A key for the notice that names the files of another size, then Q.
+    ScriptedConsole console(" Q");
     const RunReport report = run_program(console);
 
     EXPECT_EQ(report.exit_status, 0);
@@ -431,6 +432,116 @@ TEST(StartUpAndQuit, OtherSessionsAreNamedOnTheNotice) {
         expect_main_menu(console);
         EXPECT_TRUE(console.script_done());
     }
+}
+
+// The seven files, each at its layout's size but one, which is size bytes
+// long.
+void write_files_with(const std::string& odd_file, std::size_t size) {
+    unsigned seed = 1;
+    for (const DataFile& file : data_files)
+        write_file(file.name, patterned(file.name == odd_file ? size : file.size, seed++));
+}
+
+// A file shorter or longer than its layout is named on the notice, with
+// what the load and the save make of it; one of its layout's size is not.
+// The save makes a shorter one the layout's size and keeps a longer one's
+// bytes past the layout.
+TEST(StartUpAndQuit, FilesOfAnotherSizeAreNamedOnTheNotice) {
+    const struct {
+        std::string name;
+        std::string file;
+        std::size_t size;
+        std::vector<std::string> rows;  // the file's on the notice
+    } cases[] = {
+        {"shorter",
+         "weapons.dat",
+         100,
+         {"weapons.dat: 100 bytes: shorter than the 720 of its layout; the rest reads as",
+          "zeros, and its next save makes it 720 bytes"}},
+        {"one byte short",
+         "monsters.dat",
+         monsters_size - 1,
+         {"monsters.dat: 5099 bytes: shorter than the 5100 of its layout; the rest reads as",
+          "zeros, and its next save makes it 5100 bytes"}},
+        {"empty",
+         "config.dat",
+         0,
+         {"config.dat: 0 bytes: shorter than the 98 of its layout; all of it reads as",
+          "zeros, and its next save makes it 98 bytes"}},
+        {"longer",
+         "users.dat",
+         50000,
+         {"users.dat: 50000 bytes: longer than the 36002 of its layout; the bytes past them",
+          "are kept as they are"}},
+        {"one byte long",
+         "clas.dat",
+         clas_size + 1,
+         {"clas.dat: 156 bytes: longer than the 155 of its layout; the bytes past them are",
+          "kept as they are"}},
+        {"its layout's size", "armour.dat", armour_size, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDir dir;
+        write_files_with(c.file, c.size);
+        const Bytes before = read_file(dir / c.file);
+        NoticeWatch console(" Q");
+        const RunReport report = run_program(console);
+
+        std::vector<std::string> notice = main_menu;
+        if (!c.rows.empty()) {
+            notice = {"Problems with the game files:", ""};
+            notice.insert(notice.end(), c.rows.begin(), c.rows.end());
+            notice.insert(notice.end(), {"", "Press any key to go on."});
+        }
+        notice.resize(ScriptedConsole::test_rows);
+        EXPECT_EQ(console.first_screen, notice);
+        EXPECT_EQ(report.exit_status, 0);
+        const std::size_t layout_size = std::ranges::find_if(data_files, [&](const DataFile& file) {
+                                            return file.name == c.file;
+                                        })->size;
+        Bytes saved = before;
+        saved.resize(std::max(c.size, layout_size), 0);
+        EXPECT_EQ(read_file(dir / c.file), saved);
+    }
+}
+
+// Size lines that the rest of the notice leaves no room for are counted on
+// the last row there is, so that the key's prompt stays on the screen.
+TEST(StartUpAndQuit, SizeLinesPastTheScreenAreCounted) {
+    GameDir dir;
+    for (const DataFile& file : data_files) write_file(file.name, Bytes(file.size + 1, 0));
+    const std::vector<OpenSession> others(4, {4242, "bbs", "10:02"});
+    NoticeWatch console(" Q");
+    Records records;
+    run_embsetup(console, records, others);
+
+    std::vector<std::string> notice;
+    for (std::size_t i = 0; i < others.size(); ++i)
+        notice.insert(
+            notice.end(),
+            {"another embsetup, pid 4242, user bbs, open since 10:02: the later save merges",
+             "field by field and asks about fields you both changed"});
+    notice.insert(notice.end(), {"", "Problems with the game files:", ""});
+    notice.insert(
+        notice.end(),
+        {
+            "users.dat: 36003 bytes: longer than the 36002 of its layout; the bytes past them",
+            "are kept as they are",
+            "config.dat: 99 bytes: longer than the 98 of its layout; the bytes past them are",
+            "kept as they are",
+            "monsters.dat: 5101 bytes: longer than the 5100 of its layout; the bytes past",
+            "them are kept as they are",
+            "weapons.dat: 721 bytes: longer than the 720 of its layout; the bytes past them",
+            "are kept as they are",
+            "armour.dat: 721 bytes: longer than the 720 of its layout; the bytes past them",
+            "are kept as they are",
+        });
+    notice.insert(notice.end(), {"and 2 more files of the wrong size (embsetup --check names them)",
+                                 "", "Press any key to go on."});
+    notice.resize(ScriptedConsole::test_rows);
+    EXPECT_EQ(console.first_screen, notice);
+    expect_main_menu(console);
 }
 
 // A run of the program in a child process, so that one that blocks is

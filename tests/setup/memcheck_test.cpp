@@ -43,7 +43,8 @@ TEST(Memcheck, SessionThroughEveryEditorAndTheResetHasNoErrorAndNoDefiniteLeak) 
     EXPECT_EQ(get_text(config, config_at::sysname, config_at::name_width), "My SysOp");
     const Bytes armour = read_file(dir / "armour.dat");
     EXPECT_EQ(get_text(armour, armour_at::name, armour_at::name_width), "Chainmail");
-    EXPECT_EQ(get_u32(armour, armour_at::price), 4294967295u);
+    // 150, since the -1 typed after it was refused.
+    EXPECT_EQ(get_u32(armour, armour_at::price), 150u);
     const Bytes weapons = read_file(dir / "weapons.dat");
     EXPECT_EQ(get_text(weapons, armour_at::name, armour_at::name_width), "Axe");
     EXPECT_EQ(get_text(weapons, armour_at::name + 4, armour_at::name_width - 4), "sword");

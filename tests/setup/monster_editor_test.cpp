@@ -88,7 +88,9 @@ std::vector<FieldCase> monster_cases() {
         {"3 42abc\r", 7, "<3> Defense Strength: 42", i16_at(def_at(0, 0), 42)},
         // Level 2, monster 1: hp of (1, 0), the bytes at 3030 and 3031.
         {">477\r", 8, "<4> Hitpoints: 77", i16_at(monsters_at::hp + 2 * (15 * 1 + 0), 77)},
-        {"5-1\r", 9, "<5> Experience: 4294967295", u32_at(exp_at(0, 0), 4294967295u)},
+        // A number the field cannot hold is refused.
+        {"5-1\r", 9, "<5> Experience: 4000000000", exp_at(0, 0), {}},
+        {"2-32769\r", 6, "<2> Attack Strength: 3", att_at(0, 0), {}},
         {"62147483648\r", 10, "<6> Gold: 2147483648", u32_at(gold_at(0, 0), 2147483648u)},
         // The last monster's gold is the last four bytes before def.
         {steps(9, 14) + "6123456\r", 10, "<6> Gold: 123456",

@@ -402,6 +402,7 @@ const std::vector<CommandCase>& command_cases() {
         {"C1\r", i16_at(in_slot(level), 0)},
         {"c0\r", i16_at(in_slot(level), -1)},
         {"C-32768\r", i16_at(in_slot(level), 32767)},
+        {"C32768\r", unchanged(level)},
         {"c50\r", i16_at(in_slot(level), 49)},
         {"Cx\r", unchanged(level)},
         {"D40\r", i16_at(in_slot(att), 40)},
@@ -419,7 +420,7 @@ const std::vector<CommandCase>& command_cases() {
         {"N12/31/99\r", text_at(in_slot(lastplayed), "12/31/99")},
         {"n01/02/2003 long\r", text_at(in_slot(lastplayed), "01/02/2003 ")},
         {"O100000\r", u32_at(in_slot(exp), 100000)},
-        {"o-1\r", u32_at(in_slot(exp), 4294967295u)},
+        {"o-1\r", unchanged(exp)},
         {"P4294967295\r", u32_at(in_slot(bank), 4294967295u)},
         {"p70000\r", u32_at(in_slot(bank), 70000)},
         {"Q3000000000\r", u32_at(in_slot(hands), 3000000000u)},
@@ -485,6 +486,51 @@ TEST(PlayerCommands, EachKeyChangesUsersDatAfterQuit) {
         EXPECT_TRUE(console.script_done());
         EXPECT_EQ(read_file(dir / "users.dat"), expected_users(users, c));
     }
+}
+
+// The prompt's row at each key read.
+class PromptRowWatch : public ScriptedConsole {
+  public:
+    using ScriptedConsole::ScriptedConsole;
+    std::vector<std::string> rows_at_reads;
+
+  protected:
+    ConsoleInput next_input() override {
+        rows_at_reads.push_back(row(screen_prompt_row));
+        return ScriptedConsole::next_input();
+    }
+};
+
+// A refused number says why on the prompt's row until the next key, also
+// one that the editor does not know.
+TEST(PlayerCommands, ARefusedNumberSaysWhyOnThePromptRowUntilTheNextKey) {
+    EditorState state;
+    PromptRowWatch console("o-1\rx");
+    run_until_waiting(console, state);
+    const std::string prompt = "What would you like to do?";
+    // The reads of o, -, 1, Enter (the entry below the prompt), x, and the
+    // wait after x.
+    EXPECT_EQ(console.rows_at_reads,
+              (std::vector<std::string>{prompt, prompt, prompt, prompt,
+                                        "-1 is out of range (0 to 4294967295)", prompt}));
+}
+
+// A name typed past its room of 35: the 36th character and those after it
+// are not taken, each rings the bell once, and Backspace makes room again.
+// users.dat gets the 35 characters and the zero byte, and nothing else.
+TEST(PlayerCommands, ANameStopsAtItsRoomAndRingsTheBell) {
+    GameDir dir;
+    const Bytes users = named_users();
+    write_file(dir / "users.dat", users);
+    EditorState state;
+    const std::string name35 = std::string(34, 'n') + "5";
+    ScriptedConsole console("P" + to_command_slot + "1" + name35 + "67\bZ\r-Q");
+    run_embsetup(console, state.records);
+
+    EXPECT_TRUE(console.script_done());
+    EXPECT_EQ(console.bells(), 2);
+    EXPECT_EQ(read_file(dir / "users.dat"),
+              with(users, {text_at(in_slot(name), std::string(34, 'n') + "Z")}));
 }
 
 struct PromptCase {

@@ -54,8 +54,11 @@ DiskState contents(const fs::path& directory) {
     return snapshot(directory, Recorded::contents);
 }
 
+// Files of 64 patterned bytes; converse.dat, a data file, at its layout's
+// size.
 void put_files(const GameDir& dir, const std::vector<std::string>& names) {
-    for (const std::string& name : names) write_file(dir / name, patterned(64, name.size()));
+    for (const std::string& name : names)
+        write_file(dir / name, patterned(name == "converse.dat" ? converse_size : 64, name.size()));
 }
 
 // The console as the main menu leaves it: the cursor behind its prompt.

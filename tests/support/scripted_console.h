@@ -37,6 +37,9 @@ class ScriptedConsole : public Console {
     std::string row(int y) const;
     std::vector<std::string> rows() const;
     bool script_done() const { return script_.empty(); }
+    // How many times the program rang the bell.
+    int bells() const { return bells_; }
+    void bell() override { ++bells_; }
 
   protected:
     // Throws ScriptRanOut when the script has run out, so a test that
@@ -52,4 +55,5 @@ class ScriptedConsole : public Console {
     };
     std::deque<Step> script_;
     std::optional<int> closed_signal_;
+    int bells_ = 0;
 };

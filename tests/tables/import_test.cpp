@@ -526,6 +526,43 @@ TEST(Import, WhatSpreadsheetsAndCsvWritersMakeOfATable) {
     }
 }
 
+// A message about the input's file names the path that was tried from
+// where the program started, and the -C options it was looked up from,
+// where that is not the name as given; the file's problems name that path
+// too. Names are escaped for the terminal. Nothing is written.
+TEST(Import, MessagesNameThePathTriedFromMinusC) {
+    GameDir dir;
+    fs::create_directories(dir / "world" / "deeper");
+    write_plain_game(dir / "world");
+    const std::string bad = "slot\tplayer_bank\n3\tx\n";
+    write_file(dir / "world" / "bad.tsv", Bytes(bad.begin(), bad.end()));
+    const std::string absolute = (dir / "world" / "gone.tsv").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"-C", "world", "--import", "monsters", "world/gold.tsv"},
+         "world/world/gold.tsv: No such file or directory (looked up from -C world)"},
+        {{"-C", "world", "--directory=deeper", "--import", "bar", "gone.tsv"},
+         "world/deeper/gone.tsv: No such file or directory (looked up from -C world -C deeper)"},
+        {{"-C", "world", "--import", "bar", absolute}, absolute + ": No such file or directory"},
+        {{"-C", ".", "--import", "bar", "gone.tsv"}, "gone.tsv: No such file or directory"},
+        {{"--import", "bar", "world/gone.tsv"}, "world/gone.tsv: No such file or directory"},
+        {{"-C", "world", "--import", "bar", "\x1b]0;x\x07"},
+         "world/\\x1B]0;x\\x07: No such file or directory (looked up from -C world)"},
+        {{"-C", "world", "--import", "players", "bad.tsv"},
+         "world/bad.tsv:2: player_bank: not a number"},
+    };
+    const DiskState before = snapshot(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProcessResult run = embsetup(dir.path(), c.args);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "embsetup: " + c.err + "\n");
+    }
+    EXPECT_EQ(differences(before, snapshot(dir.path())), "");
+}
+
 // The input from a FILE, taken from the directory that -C names, which may
 // be given relative or absolute. A missing data file is taken as the next
 // start creates it: an input that changes nothing in it creates nothing,
@@ -558,7 +595,8 @@ TEST(Import, FromAFileInTheDirectoryOfMinusC) {
     const ProcessResult no_input =
         embsetup(dir.path(), {"-C", "game", "--import", "bar", "gone.tsv"});
     EXPECT_EQ(no_input.exit_status, 1);
-    EXPECT_EQ(no_input.err, "embsetup: gone.tsv: No such file or directory\n");
+    EXPECT_EQ(no_input.err,
+              "embsetup: game/gone.tsv: No such file or directory (looked up from -C game)\n");
     EXPECT_EQ(differences(before, snapshot(dir.path())), "");
     // A world that leaves the missing file's table out is imported.
     const ProcessResult other = embsetup(dir.path(), {"-C", "game", "--import", "world"},

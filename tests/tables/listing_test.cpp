@@ -628,6 +628,36 @@ TEST(Listing, AMissingFileIsListedAsTheNextStartCreatesIt) {
     }
 }
 
+// A file shorter or longer than its layout is listed as read, with a line
+// on standard error in the words of --check and status 0; a file of its
+// layout's size has none.
+TEST(Listing, AFileOfAnotherSizeIsNamedOnStandardError) {
+    const struct {
+        const char* table;
+        const char* file;
+        std::size_t size;
+        std::string err;
+    } cases[] = {
+        {"weapons", "weapons.dat", 100,
+         "embsetup: weapons.dat: 100 bytes: shorter than the 720 of its layout; the rest reads "
+         "as zeros, and its next save makes it 720 bytes\n"},
+        {"players", "users.dat", 36003,
+         "embsetup: users.dat: 36003 bytes: longer than the 36002 of its layout; the bytes past "
+         "them are kept as they are\n"},
+        {"classes", "clas.dat", 155, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        GameDir dir;
+        real_run::write_game(dir.path());
+        write_file(dir / c.file, patterned(c.size, 3));
+        const ProcessResult run = run_list(dir, {"--list", c.table});
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_NE(run.out, "");
+    }
+}
+
 // A directory that holds none of the seven files is rather the wrong one
 // than a game: said by its absolute name, with status 4, nothing printed
 // and nothing created. One file there, under any case of its name, is a
