@@ -53,20 +53,25 @@ std::optional<std::size_t> key_number(const KeyColumn& key, const Json& value, b
 // a second row of the options, is a problem.
 class KeysSeen {
   public:
-    explicit KeysSeen(const Table& table) : name_(table.name), numbering_(table.numbering) {}
+    explicit KeysSeen(const Table& table)
+        : name_(table.name), numbering_(table.numbering), first_at_(table.entries) {}
     std::optional<std::string> repeated(std::size_t entry, const std::string& where,
                                         const std::string& key) {
-        if (numbering_ == Numbering::none && !seen_.empty())
-            return std::string(name_) + " has one row";
-        const auto [at, added] = seen_.emplace(entry, where);
-        if (added) return std::nullopt;
-        return key + " is given twice, first at " + at->second;
+        if (numbering_ == Numbering::none && any_) return std::string(name_) + " has one row";
+        any_ = true;
+        std::string& first = first_at_[entry];
+        if (first.empty()) {
+            first = where;
+            return std::nullopt;
+        }
+        return key + " is given twice, first at " + first;
     }
 
   private:
     const char* name_;
     Numbering numbering_;
-    std::map<std::size_t, std::string> seen_;
+    bool any_ = false;
+    std::vector<std::string> first_at_;  // by entry, where its row was given
 };
 
 // ------------------------------------------------------------------- TSV
@@ -248,7 +253,8 @@ class JsonRowsReader {
     bool end_object() { return end(); }
     bool end_array() { return end(); }
 
-    bool key(std::string& name) {
+    bool key(std::string& name) { return key(std::string_view(name)); }
+    bool key(std::string_view name) {
         if (too_deep()) return false;
         if (open_.back() == Role::world) start_world_member(name);
         if (open_.back() == Role::row) start_row_member(name);
@@ -364,11 +370,11 @@ class JsonRowsReader {
 
     // A member of the world: the table of its name, read from the rows
     // under it on; a table given before gives up what it had.
-    void start_world_member(const std::string& name) {
+    void start_world_member(std::string_view name) {
         table_ = nullptr;
         const auto [seen, first] = world_members_.emplace(name, no_table);
         if (!first) {
-            repeated_tables_.push_back(name);
+            repeated_tables_.emplace_back(name);
             if (seen->second == no_table) return;  // an unknown table, told once
             table_ = &tables_[seen->second];
             const std::size_t base = table_->order_base;
@@ -388,13 +394,13 @@ class JsonRowsReader {
             return;
         }
         seen->second = tables_.size();
-        add_table(*named, prefix_ + name + ": ", order_base);
+        add_table(*named, prefix_ + std::string(name) + ": ", order_base);
     }
 
     // A member of the row being read: where its value goes (a key's, a
     // field's cell, or nowhere for a name that is neither), the first place
     // of a name given before.
-    void start_row_member(const std::string& name) {
+    void start_row_member(std::string_view name) {
         const std::vector<KeyColumn>& keys = table_->keys;
         const std::span<const FieldArray> fields = parsed_.tables[table_->input].table.file.fields;
         bool given_before = false;
@@ -416,9 +422,9 @@ class JsonRowsReader {
             value_ = &cells_[cell].value;
         } else {
             given_before = std::ranges::find(unknown_names_, name) != unknown_names_.end();
-            if (!given_before) unknown_names_.push_back(name);
+            if (!given_before) unknown_names_.emplace_back(name);
         }
-        if (given_before) repeated_members_.push_back(name);
+        if (given_before) repeated_members_.emplace_back(name);
     }
 
     void start_row(std::size_t index) {

@@ -44,7 +44,7 @@ bool quick_sax_parse(std::string_view input, Sax& sax) {
             return is_text(value) && sax_.string(value);
         }
         bool Key(const char* text, rapidjson::SizeType length, bool) {
-            std::string name(text, length);
+            const std::string_view name(text, length);
             return is_text(name) && sax_.key(name);
         }
         bool StartObject() { return sax_.start_object(std::size_t(-1)); }
