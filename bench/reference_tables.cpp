@@ -10,14 +10,18 @@
 // or its room and code page 437); for each file that changes it takes the
 // exclusive lock, reads the file again under it, records the old bytes and
 // the changes in an SQLite history (synchronous FULL, the rollback journal),
-// writes a new copy (fsync, rename, fsync of the directory) and then marks
-// the record's files written, in one transaction each for all the files. Exits 1 on
+// writes a new copy (its mode and extended attributes kept; fsync, rename,
+// fsync of the directory) and then marks the record's files written, in one
+// transaction each for all the files; a record holds the file's old bytes,
+// the digest of its new ones and each change. Exits 1 on
 // input that it refuses, 2 on a file that it cannot read or write.
 #include <fcntl.h>
+#include <nettle/sha2.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -403,8 +407,33 @@ void sqlite_step(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(2, sqlite3_errmsg(db));
 }
 
-// The old bytes of each changed file and its changes, as one record of the
-// history, whose files are marked applied once they are written.
+// The SHA-256 of what a file holds once its changes are made, by which an
+// undo sees that the file is still what the import wrote.
+std::string after_digest(const std::vector<Table>& tables, std::size_t t,
+                         const std::vector<Change>& changes) {
+    const GameFile& file = tables[t].file;
+    std::vector<std::byte> after(file.record.begin(), file.record.end());
+    for (const Change& change : changes)
+        if (change.table == t)
+            std::copy(change.bytes.begin(), change.bytes.end(),
+                      value_bytes(std::span(after), *change.field, change.entry).begin());
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, after.size(), reinterpret_cast<const std::uint8_t*>(after.data()));
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    std::string hex;
+    for (const std::uint8_t byte : digest) {
+        constexpr char digits[] = "0123456789abcdef";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+// The old bytes of each changed file, the digest of its new bytes and its
+// changes, as one record of the history, whose files are marked applied
+// once they are written.
 struct HistoryRecord {
     sqlite3* db;
     sqlite3_int64 number;
@@ -422,7 +451,7 @@ HistoryRecord record_history(const std::vector<Table>& tables,
                 "CREATE TABLE IF NOT EXISTS records(number INTEGER PRIMARY KEY, time INTEGER,"
                 " user TEXT, action TEXT);"
                 "CREATE TABLE IF NOT EXISTS files(record INTEGER, name TEXT, before BLOB,"
-                " applied INTEGER);"
+                " after_digest TEXT, applied INTEGER);"
                 "CREATE TABLE IF NOT EXISTS changes(record INTEGER, file TEXT, entry INTEGER,"
                 " field TEXT, old BLOB, new BLOB)");
     sqlite_step(db, "BEGIN IMMEDIATE");
@@ -438,7 +467,7 @@ HistoryRecord record_history(const std::vector<Table>& tables,
     const sqlite3_int64 record = sqlite3_last_insert_rowid(db);
     sqlite3_stmt* file = nullptr;
     sqlite3_stmt* change = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO files VALUES(?, ?, ?, 0)", -1, &file, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO files VALUES(?, ?, ?, ?, 0)", -1, &file, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO changes VALUES(?, ?, ?, ?, ?, ?)", -1, &change, nullptr);
     for (const std::size_t t : files) {
         const GameFile& game_file = tables[t].file;
@@ -446,6 +475,8 @@ HistoryRecord record_history(const std::vector<Table>& tables,
         sqlite3_bind_text(file, 2, game_file.name, -1, SQLITE_STATIC);
         sqlite3_bind_blob(file, 3, game_file.record.data(),
                           static_cast<int>(game_file.record.size()), SQLITE_STATIC);
+        const std::string after = after_digest(tables, t, changes);
+        sqlite3_bind_text(file, 4, after.c_str(), -1, SQLITE_STATIC);
         if (sqlite3_step(file) != SQLITE_DONE) fail(2, sqlite3_errmsg(db));
         sqlite3_reset(file);
     }
@@ -476,16 +507,34 @@ void mark_applied(const HistoryRecord& record) {
     sqlite3_close(record.db);
 }
 
-// The record as a new copy that replaces the file whole.
+// The record as a new copy that replaces the file whole: the file's mode
+// and extended attributes kept, and refused while another process has the
+// file open for writing (the read lease would not be granted).
 void write_new_copy(const GameFile& file, int directory) {
-    const std::string copy = std::string(file.name) + ".new";
-    const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 ||
-        write(fd, file.record.data(), file.record.size()) !=
+    const auto refuse = [&] { fail(2, std::string("cannot write ") + file.name); };
+    const int old = open(file.name, O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (old < 0 || fcntl(old, F_SETLEASE, F_RDLCK) != 0 || fcntl(old, F_SETLEASE, F_UNLCK) != 0 ||
+        fstat(old, &status) != 0)
+        refuse();
+    const std::string copy = "." + std::string(file.name) + "." + std::to_string(getpid());
+    const int fd = openat(directory, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || fchmod(fd, status.st_mode & 07777) != 0) refuse();
+    std::vector<char> names(
+        static_cast<std::size_t>(std::max<ssize_t>(flistxattr(old, nullptr, 0), 0)));
+    if (!names.empty() && flistxattr(old, names.data(), names.size()) > 0)
+        for (const char* name = names.data(); name < names.data() + names.size();
+             name += std::strlen(name) + 1) {
+            char value[4096];
+            const ssize_t length = fgetxattr(old, name, value, sizeof value);
+            if (length >= 0) fsetxattr(fd, name, value, static_cast<std::size_t>(length), 0);
+        }
+    close(old);
+    if (write(fd, file.record.data(), file.record.size()) !=
             static_cast<ssize_t>(file.record.size()) ||
-        fsync(fd) != 0 || close(fd) != 0 || rename(copy.c_str(), file.name) != 0 ||
-        fsync(directory) != 0)
-        fail(2, std::string("cannot write ") + file.name);
+        fsync(fd) != 0 || close(fd) != 0 ||
+        renameat(directory, copy.c_str(), directory, file.name) != 0 || fsync(directory) != 0)
+        refuse();
 }
 
 int import(const char* input_name) {
