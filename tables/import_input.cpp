@@ -299,7 +299,9 @@ class JsonRowsReader {
     }
 
     bool too_deep() {
-        if (open_.size() <= static_cast<std::size_t>(max_json_depth)) return false;
+        return open_.size() > static_cast<std::size_t>(max_json_depth) && refuse_depth();
+    }
+    bool refuse_depth() {
         failure_ = "nested deeper than " + std::to_string(max_json_depth) + " levels";
         return true;
     }
