@@ -1,14 +1,14 @@
 // embrith_bench: what a SysOp feels of the two programs. Runs the real
 // embsetup on a pseudo-terminal of 80x25 (TERM=xterm-256color) and counts the
 // bytes of every redraw against a clear-and-print-everything redraw; times
-// its start-up, embupdat and the quit after one edited field, and takes
-// their whole runs' peak memory, against reference programs that give the
-// same guarantees and are linked alike, in interleaved pairs on tmpfs and
-// on ext4; counts embupdat's calls on users.dat and the quit's on the seven
-// files against the references'; grows the history through a year of real
-// runs and takes its size, times a save with the history against one
-// without it, and takes the peak memory of runs on inputs far beyond any
-// world.
+// its start-up, embupdat, the quit after one edited field and the world's
+// tables listed and imported, and takes the whole runs' peak memory,
+// against reference programs that give the same guarantees and are linked
+// alike, in interleaved pairs on tmpfs and on ext4; counts embupdat's calls
+// on users.dat and the quit's on the seven files against the references';
+// grows the history through a year of real runs and takes its size, times a
+// save with the history against one without it, and takes the peak memory
+// of runs on inputs far beyond any world.
 // Prints each figure with its target; exits 1 when a target fails, 2 when a
 // program could not be measured.
 #include <linux/magic.h>
@@ -34,6 +34,7 @@
 #include "bench/paired_timing.h"
 #include "bench/pty_session.h"
 #include "bench/run_program.h"
+#include "bench/world_tables.h"
 #include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
@@ -466,6 +467,20 @@ void measure_quit(int runs, const std::vector<Disk>& disks) {
     print_file_calls(*calls, *reference_calls, true);
 }
 
+// The world's tables listed and imported on each disk, embsetup against
+// reference_tables.
+void measure_tables(int runs, const std::vector<Disk>& disks) {
+    const fs::path reference = fs::path(EMBRITH_BENCH_DIR) / "reference_tables";
+    std::printf(
+        "\nThe world's tables (sample world, 250 players), wall time on each disk, %d pairs\n"
+        "with reference_tables:\n",
+        runs);
+    for (const Disk& disk : disks)
+        for (const TablesFigure& figure :
+             measure_world_tables(embsetup, reference, fresh_folder(disk, "tables"), runs))
+            print_time((figure.label + ", " + disk.name).c_str(), figure.time);
+}
+
 // The figures against the reference programs, those of time on the two
 // disks that a game directory may be on.
 void measure_against_references(int runs) {
@@ -479,6 +494,7 @@ void measure_against_references(int runs) {
     measure_start_up(runs, disks);
     measure_update(runs, disks);
     measure_quit(runs, disks);
+    measure_tables(runs, disks);
 }
 
 // The history's database after a year of play, against its limit.
@@ -513,6 +529,8 @@ void measure_history_save(int runs) {
         verdict(ratio <= history_save_factor));
 }
 
+// The world's tables listed and imported against reference_tables, which
+// does the same work with the same guarantees.
 // Peak memory on inputs beyond any world, each against its bound.
 void measure_memory_bounds() {
     std::printf("\nPeak resident memory on inputs far beyond any world:\n");

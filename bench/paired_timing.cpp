@@ -48,7 +48,7 @@ bool print_paired_figure(const char* label, const char* unit, int decimals,
                          const PairedFigure& figure, double factor) {
     const bool holds = figure.ratio <= factor;
     std::printf(
-        "  %-24s %8.*f %s   reference %8.*f %s   ratio %4.2f (quartiles %4.2f-%4.2f)"
+        "  %-44s %8.*f %s   reference %8.*f %s   ratio %4.2f (quartiles %4.2f-%4.2f)"
         "   target <= %.1f   holds %s\n",
         label, decimals, figure.product, unit, decimals, figure.reference, unit, figure.ratio,
         figure.low, figure.high, factor, holds ? "yes" : "NO");

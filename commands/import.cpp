@@ -1,5 +1,7 @@
 #include "commands/import.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -125,6 +127,9 @@ std::optional<std::string> read_whole_input(const std::string& name) {
         return std::nullopt;
     }
     std::string input;
+    // A file's room at once, so that the text is not moved as it grows.
+    if (struct stat status{}; fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode))
+        input.reserve(std::min(static_cast<std::size_t>(status.st_size), largest_input) + 1);
     char buffer[65536];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {

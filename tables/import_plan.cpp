@@ -33,12 +33,26 @@ std::optional<std::string> csv_unquoted(std::string_view cell) {
 }
 
 // Whether a cell is what --list prints for its field now: no change then. A
-// tab-separated text that a CSV writer quoted is what it was quoted from.
-bool as_listed(const Json& given, const Json& listed, bool tsv) {
-    if (!tsv) return given == listed;
-    const std::string& cell = given.get_ref<const std::string&>();
-    const std::string now = tsv_cell(listed);
-    return cell == now || (listed.is_string() && csv_unquoted(cell) == now);
+// number is compared as the JSON library compares numbers, a text with what
+// its bytes show as; a tab-separated text that a CSV writer quoted is what
+// it was quoted from.
+bool as_listed(const Json& given, const FieldArray& field, std::span<const std::byte> now,
+               bool tsv) {
+    const auto shown_text_is = [&](std::string_view shown) {
+        return shows_as(field_text({reinterpret_cast<const char*>(now.data()), now.size()}), shown);
+    };
+    if (field.kind != FieldKind::text) {
+        const Json listed = field.kind == FieldKind::int16 ? Json(number_in<std::int16_t>(now))
+                                                           : Json(number_in<std::uint32_t>(now));
+        if (!tsv) return given == listed;
+        return given.get_ref<const std::string&>() == std::to_string(listed.get<long long>());
+    }
+    if (!given.is_string()) return false;
+    const std::string& text = given.get_ref<const std::string&>();
+    if (shown_text_is(text)) return true;
+    if (!tsv) return false;
+    const std::optional<std::string> unquoted = csv_unquoted(text);
+    return unquoted && shown_text_is(*unquoted);
 }
 
 // Whether new bytes empty the name of a player who has one: the player
@@ -96,11 +110,13 @@ void check_cells(const ParsedInput& parsed, bool allow_delete, std::vector<Field
                 const auto problem = [&](const std::string& reason) {
                     problems.push_back({row.order, row.where + ": " + field.name + ": " + reason});
                 };
-                const Json listed = cell(table.file.record, field, row.entry);
                 const std::span<const std::byte> now =
                     value_bytes(table.file.record, field, row.entry);
+                const bool unchanged = as_listed(input.value, field, now, parsed.tsv);
+                // A field of one value is compared over its rows below.
+                if (unchanged && field.count != 1) continue;
                 std::vector<std::byte> bytes(now.begin(), now.end());
-                if (!as_listed(input.value, listed, parsed.tsv)) {
+                if (!unchanged) {
                     const std::optional<std::string> reason =
                         field.kind == FieldKind::text
                             ? put_text(field, input.value, bytes)
@@ -123,10 +139,12 @@ void check_cells(const ParsedInput& parsed, bool allow_delete, std::vector<Field
                 if (!allow_delete && deletes_player(table, field, now, bytes)) {
                     // The JSON row's place names its slot already.
                     problems.push_back(
-                        {row.order, (parsed.tsv ? row.where + ": " + row.key : row.where) +
-                                        ": would delete the player \"" +
-                                        printable(listed.get_ref<const std::string&>()) +
-                                        "\" (an empty name); --allow-delete allows it"});
+                        {row.order,
+                         (parsed.tsv ? row.where + ": " + row.key : row.where) +
+                             ": would delete the player \"" +
+                             printable(shown_text(field_text(
+                                 {reinterpret_cast<const char*>(now.data()), now.size()}))) +
+                             "\" (an empty name); --allow-delete allows it"});
                     continue;
                 }
                 std::string line = change_line(table.file.name, row.entry, field.name, now, bytes);

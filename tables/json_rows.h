@@ -1,6 +1,6 @@
-// The tables' rows as JSON values, the form in which the listing builds them
-// and the import's parsers take them apart: for the tables' own code only,
-// so that the JSON library reaches no other part.
+// The tables' values as JSON values, the form in which the import's parser
+// takes them apart and a change's line shows them: for the tables' own code
+// only, so that the JSON library reaches no other part.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +17,6 @@ using Json = nlohmann::ordered_json;
 // as the record stores it, or a text in UTF-8. A field of one value
 // (users.dat's num_players) belongs to the whole file and shows on every row.
 Json cell(std::span<const std::byte> record, const FieldArray& field, std::size_t entry);
-
-// The columns that number a row, with their values for an entry.
-Json key_values(const Table& table, std::size_t entry);
-
-// The rows of a table, as an array of objects: the numbering columns, then
-// the fields by their names, in the layout's order.
-Json rows_of(const Table& table);
 
 // A value as a tab-separated cell: a text as it stands, a number in decimal.
 std::string tsv_cell(const Json& value);

@@ -1,5 +1,6 @@
 #include "tables/table.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -10,15 +11,42 @@
 #include "text/printable.h"
 #include "text/utf8.h"
 
+namespace {
+
+// Each byte's glyph in UTF-8; a tab or a line break a blank.
+const std::array<std::string, 256>& glyphs() {
+    static const auto made = [] {
+        std::array<std::string, 256> each_byte;
+        for (int byte = 0; byte < 256; ++byte)
+            each_byte[byte] = byte == '\t' || byte == '\n' || byte == '\r'
+                                  ? " "
+                                  : utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte)));
+        return each_byte;
+    }();
+    return made;
+}
+
+}  // namespace
+
+std::string_view shown_glyph(unsigned char byte) {
+    return glyphs()[byte];
+}
+
 std::string shown_text(std::string_view text) {
+    const std::array<std::string, 256>& glyph = glyphs();
     std::string shown;
-    for (const char byte : text) {
-        if (byte == '\t' || byte == '\n' || byte == '\r')
-            shown += ' ';
-        else
-            shown += utf8_of(cp437_to_unicode(static_cast<unsigned char>(byte)));
-    }
+    for (const char byte : text) shown += glyph[static_cast<unsigned char>(byte)];
     return shown;
+}
+
+bool shows_as(std::string_view text, std::string_view shown) {
+    const std::array<std::string, 256>& glyph = glyphs();
+    for (const char byte : text) {
+        const std::string& next = glyph[static_cast<unsigned char>(byte)];
+        if (!shown.starts_with(next)) return false;
+        shown.remove_prefix(next.size());
+    }
+    return shown.empty();
 }
 
 namespace {

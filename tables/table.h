@@ -44,6 +44,12 @@ Table table_of(ListTable table, Records& records);
 // and line breaks become spaces, so a text never splits a row or a cell.
 std::string shown_text(std::string_view text);
 
+// What shown_text makes of one byte of a text.
+std::string_view shown_glyph(unsigned char byte);
+
+// Whether shown is what shown_text makes of text, found without making it.
+bool shows_as(std::string_view text, std::string_view shown);
+
 // A column that numbers a row: its name and the numbers it takes, from 1
 // for the monsters.
 struct KeyColumn {

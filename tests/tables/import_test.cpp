@@ -336,6 +336,18 @@ TEST(Import, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
          "-: bar: not an array of rows\n"
          "-: options: row 0: pcboard: 70000 is out of range (-32768 to 32767)\n"},
         {"world", "json", "[]", "-: not an object of tables\n"},
+        // A table given twice is read from its last value, at its first
+        // place; a member given twice there is still found.
+        {"world", "json", R"({"bar": [{"line": 1}], "bar": [{"line": 2, "pl": 1, "pl": 2}]})",
+         "-: bar: given twice\n"
+         "-: bar: row 0 (line 2): pl: given twice\n"},
+        // An escaped low surrogate alone is no character; a byte order mark
+        // before the document is passed over.
+        {"bar", "json", R"([{"line": 1, "text": "\udc00"}])",
+         "-: parse error at line 1, column 28: syntax error while parsing value - invalid "
+         "string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF; last read: "
+         "'\"\\udc00'\n"},
+        {"bar", "json", "\xEF\xBB\xBF[{\"line\": 20}]", "-: row 0: line: no line 20 (0 to 19)\n"},
         // A number past every type the parser has is refused, not a crash.
         {"bar", "json", R"([{"line": 1, "pl": 1e999}])", "-: number overflow parsing '1e999'\n"},
         // A name from the input reaches the terminal with no control in it.
