@@ -49,13 +49,14 @@ bool is_control(unsigned char byte) {
 }  // namespace
 
 TerminalCharset TerminalCharset::from_environment() {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        // Not installed: the name still says what the terminal uses.
-        const std::string wanted = folded(charset_of_name(named_locale()));
-        if (wanted == "utf8" && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr)
-            return TerminalCharset(Kind::utf8);
-        if (wanted == "cp437") return TerminalCharset(Kind::cp437);
-    }
+    // UTF-8 is converted here, not by the C library, so a name that says
+    // UTF-8 needs none of the locale's tables, which would take the
+    // program's memory and time at every start.
+    const std::string named = folded(charset_of_name(named_locale()));
+    if (named == "utf8") return TerminalCharset(Kind::utf8);
+    // Not installed: the name still says what the terminal uses.
+    if (std::setlocale(LC_CTYPE, "") == nullptr && named == "cp437")
+        return TerminalCharset(Kind::cp437);
     const std::string codeset = folded(nl_langinfo(CODESET));
     if (codeset == "utf8") return TerminalCharset(Kind::utf8);
     if (codeset == "cp437") return TerminalCharset(Kind::cp437);
@@ -68,6 +69,8 @@ std::string TerminalCharset::glyph(unsigned char byte) const {
         if (is_control(byte) || (byte >= 0x80 && byte <= 0x9F)) return "?";
         return std::string(1, static_cast<char>(byte));
     }
+    // Each glyph of the code page is one column wide.
+    if (kind_ == Kind::utf8) return utf8_of(cp437_to_unicode(byte));
     const auto wide = static_cast<wchar_t>(cp437_to_unicode(byte));
     char multibyte[MB_LEN_MAX];
     std::mbstate_t state{};

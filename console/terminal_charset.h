@@ -10,9 +10,9 @@
 class TerminalCharset {
   public:
     // Takes the character set from the environment (LC_ALL, LC_CTYPE,
-    // LANG). A UTF-8 locale that is not installed still means UTF-8 (C.UTF-8
-    // serves), and a code page 437 one (such as en_US.IBM437) code page 437
-    // itself, installed or not.
+    // LANG). A UTF-8 locale means UTF-8 installed or not, and a code page
+    // 437 one (such as en_US.IBM437) code page 437 itself; only for the
+    // others does the C library's locale come into play.
     static TerminalCharset from_environment();
 
     // Each character that the terminal sends is one UTF-8 sequence;

@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+struct OpenSession {
+    long pid;
+    std::string user;   // the login name, escaped as messages quote it
+    std::string since;  // its start, local time as HH:MM
+};
+
 // The current directory marked as open by this process while the object
 // lives. Where the directory or the lock is not to be had, nothing is
 // marked, and nothing fails.
@@ -20,17 +26,12 @@ class OpenSessionMark {
     OpenSessionMark(const OpenSessionMark&) = delete;
     OpenSessionMark& operator=(const OpenSessionMark&) = delete;
 
+    // The other embsetup processes that mark the directory as open, in
+    // the order the system lists their marks; none where /proc cannot be
+    // read. Looked for after this one's mark is set: of two sessions that
+    // start at once, the later to look sees the other.
+    std::vector<OpenSession> other_sessions() const;
+
   private:
     int fd_ = -1;
 };
-
-struct OpenSession {
-    long pid;
-    std::string user;   // the login name, escaped as messages quote it
-    std::string since;  // its start, local time as HH:MM
-};
-
-// The other embsetup processes that mark the current directory as open,
-// in the order the system lists their marks; none where /proc cannot be
-// read.
-std::vector<OpenSession> other_open_sessions();

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         // start at once, the later to look sees the other.
         const OpenSessionMark open_session;
         Records records;
-        run = run_embsetup(console, records, other_open_sessions());
+        run = run_embsetup(console, records, open_session.other_sessions());
     } catch (const std::exception& error) {
         report("embsetup", error.what());
         return 2;

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -71,6 +73,47 @@ TEST(OpenSessionMark, HeldAtTheOwnPidUntilItEnds) {
         EXPECT_EQ(marks_on_directory(), std::vector<long long>{getpid()});
     }
     EXPECT_TRUE(marks_on_directory().empty());
+}
+
+// Another process named embsetup that marks the directory is named while
+// it lives; alone, a session finds none, its own mark not among them.
+TEST(OpenSessionMark, OtherSessionsAreTheLiveMarksOfOthers) {
+    if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "the system shows no /proc/locks here";
+    GameDir dir;
+    const OpenSessionMark mark;
+    EXPECT_TRUE(mark.other_sessions().empty());
+
+    int marked[2], done[2];
+    ASSERT_EQ(pipe(marked), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        prctl(PR_SET_NAME, "embsetup");
+        const OpenSessionMark child_mark;
+        char byte = 1;
+        if (write(marked[1], &byte, 1) != 1) _exit(1);
+        // Until the test closes its end.
+        close(done[1]);
+        while (read(done[0], &byte, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(marked[1]);
+    close(done[0]);
+    char byte = 0;
+    ASSERT_EQ(read(marked[0], &byte, 1), 1);
+    const std::vector<OpenSession> others = mark.other_sessions();
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].pid, child);
+    EXPECT_FALSE(others[0].user.empty());
+    EXPECT_EQ(others[0].since.size(), 5u) << others[0].since;
+
+    close(done[1]);
+    close(marked[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(mark.other_sessions().empty());
 }
 
 }  // namespace
