@@ -115,10 +115,13 @@ ProcessResult run_with_fault(const fs::path& program, const std::vector<std::str
                                                             : "error=ENOSPC";
     const std::string inject =
         "inject=" + call.name + ":" + what + ":when=" + std::to_string(call.ordinal);
-    ProcessOptions options;
-    options.directory = directory;
-    return run_process(
-        strace_program,
-        strace_args({"-o", "/dev/null", "-e", "trace=" + call.name, "-e", inject}, program, args),
-        options);
+    std::vector<std::string> options = {"-o", "/dev/null", "-e", "trace=" + call.name,
+                                        "-e", inject};
+    // An error is injected faster where the kernel stops the program at the
+    // traced call alone (seccomp, which strace uses only with -f); a signal
+    // strace does not inject that way.
+    if (fault != CallFault::kill) options.insert(options.begin(), {"-f", "--seccomp-bpf"});
+    ProcessOptions process_options;
+    process_options.directory = directory;
+    return run_process(strace_program, strace_args(options, program, args), process_options);
 }
