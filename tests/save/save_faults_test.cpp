@@ -14,9 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <future>
+#include <iterator>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -172,85 +171,38 @@ bool named_by_a_record(const std::vector<RecordDetail>& records, const std::stri
     });
 }
 
-// Checks the directory dir after a run with the fault at call against old
-// (as prepared) and fresh (after a run without a fault).
-void expect_old_or_new_after(const fs::path& dir, const ProcessResult& run, const SystemCall& call,
-                             CallFault fault, const DiskState& old, const DiskState& fresh) {
-    const DiskState after = snapshot(dir);
-    const std::map<std::string, bool> saved = reported_saved(run.err);
-    for (const auto& [name, entry] : fresh) {
-        const bool was_there = old.contains(name);
-        if (!after.contains(name)) {
-            EXPECT_FALSE(was_there) << name << " is gone";
-            continue;
-        }
-        const DiskEntry& now = after.at(name);
-        EXPECT_TRUE(now == entry || (was_there && now == old.at(name)))
-            << name << " is neither old nor new: " << differences(fresh, after);
-        if (const auto said = saved.find(name); said != saved.end() && was_there) {
-            EXPECT_EQ(now, said->second ? entry : old.at(name)) << name << ": " << run.err;
-        }
-    }
-    if (fresh.contains("users.lnk")) {
-        EXPECT_EQ(after.at("users.lnk").bytes, after.at("users.dat").bytes);
-    }
-    const bool may_leave_copies = fault == CallFault::kill || call.name == "unlink";
-    DiskState game_files = after;
-    for (const auto& [name, entry] : after) {
-        if (!fresh.contains(name)) {
-            EXPECT_TRUE(may_leave_copies && is_new_copy(name)) << "left behind: " << name;
-            game_files.erase(name);
-        }
-    }
-    if (run.exit_status == 0) {
-        EXPECT_EQ(differences(fresh, game_files), "") << run.err;
-    }
-
-    const std::vector<RecordDetail> records = history_of(dir);
-    expect_applied_files_hold_their_bytes_after(records, after);
-    const bool recorded = run.err.find(not_in_history) == std::string::npos;
-    if (!recorded) {
-        EXPECT_TRUE(run.exit_status == 1 || run.exit_status == 3) << run.err;
-    }
-    // What the run replaced is in the history, unless the run said it is not.
-    for (const auto& [name, entry] : fresh) {
-        if (!recorded || !is_game_file(name) || !old.contains(name) || entry == old.at(name))
-            continue;
-        if (const auto now = after.find(name); now != after.end() && now->second == entry) {
-            EXPECT_TRUE(named_by_a_record(records, name, entry.bytes))
-                << name << " is new, but no record names it: " << run.err;
-        }
-    }
-    // A fault in the history's own calls, but a kill, leaves the save to
-    // go on without it: every file is saved.
-    if (fault != CallFault::kill && is_history_call(call)) {
-        EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.err;
-        EXPECT_EQ(run.exit_status == 3, !recorded) << run.err;
-        EXPECT_EQ(differences(fresh, game_files), "") << run.err;
-    }
-}
-
 // Under the sanitizers a run takes several times as long, and what they can
 // find there, a fault in the code that a failing call leads to, a sample of
-// the calls finds as well: every eighth call, each kind of fault at calls of
-// its own. The default build takes every call, and so does a sanitizer
-// build with EMBRITH_FAULTS_AT_EVERY_CALL=1 in the environment (CI).
-bool tried_at(std::size_t call_index, CallFault fault) {
+// the calls finds as well: about sample_size of them, spread evenly over the
+// table, each kind of fault from a start of its own. The default build takes
+// every call, and so does a sanitizer build with
+// EMBRITH_FAULTS_AT_EVERY_CALL=1 in the environment (CI).
+std::vector<SystemCall> sample_of(const std::vector<SystemCall>& table, CallFault fault) {
     static const bool every_call =
         !built_with_address_sanitizer || std::getenv("EMBRITH_FAULTS_AT_EVERY_CALL") != nullptr;
-    constexpr std::size_t sample_step = 8;
-    return every_call || call_index % sample_step == static_cast<std::size_t>(fault);
+    constexpr std::size_t sample_size = 32;
+    const std::size_t step = every_call ? 1 : std::max<std::size_t>(1, table.size() / sample_size);
+    std::vector<SystemCall> sample;
+    for (std::size_t i = static_cast<std::size_t>(fault) % step; i < table.size(); i += step)
+        sample.push_back(table[i]);
+    return sample;
 }
 
-// The runs of a table go this many at a time, each in a directory of its
-// own: a run mostly waits for its tracer and the disk.
-constexpr std::size_t runs_at_once = 4;
+// The part of a table that one test runs: a table of parts parts is cut
+// into that many tests that run at once, part p with every parts-th call
+// from the p-th.
+struct TablePart {
+    int part = 0;
+    int parts = 1;
+};
 
-// Runs the program with the fault at each call of calls in a directory laid
-// out by prepare, and checks the directory after each run against old (as
-// prepared) and fresh (after a run without a fault).
+// Runs the program with the fault at each call of calls (or the sample of
+// them) of its part in a directory laid out by prepare, and checks the
+// directory after each run against old (as prepared) and fresh (after a
+// run without a fault).
 void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<std::string>& args,
-                                    const Scenario& scenario, CallFault fault) {
+                                    const Scenario& scenario, CallFault fault,
+                                    TablePart table_part = {}) {
     const auto& prepare = scenario.prepare;
     ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
     GameDir clean;
@@ -263,38 +215,74 @@ void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<s
     ASSERT_EQ(std::ranges::any_of(calls, is_history_call), scenario.recorded);
     ASSERT_EQ(history_of(clean.path()).size(), scenario.recorded ? 1u : 0u);
 
-    std::vector<SystemCall> table;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (fault == CallFault::no_space && !calls_that_may_fill_a_disk.contains(calls[i].name))
-            continue;
-        if (tried_at(i, fault)) table.push_back(calls[i]);
-    }
+    std::vector<SystemCall> fault_calls;
+    std::ranges::copy_if(calls, std::back_inserter(fault_calls), [&](const SystemCall& call) {
+        return fault != CallFault::no_space || calls_that_may_fill_a_disk.contains(call.name);
+    });
+    const std::vector<SystemCall> sample = sample_of(fault_calls, fault);
     int runs = 0;
     int failed_runs = 0;
-    for (std::size_t first = 0; first < table.size(); first += runs_at_once) {
-        const std::size_t count = std::min(runs_at_once, table.size() - first);
-        std::vector<std::unique_ptr<ScratchDirectory>> dirs;
-        std::vector<std::future<ProcessResult>> started;
-        for (std::size_t i = 0; i < count; ++i) {
-            dirs.push_back(std::make_unique<ScratchDirectory>("embrith-test"));
-            prepare(dirs.back()->path());
-            started.push_back(std::async(std::launch::async, run_with_fault, program, args,
-                                         dirs.back()->path(), table[first + i], fault));
+    for (std::size_t i = static_cast<std::size_t>(table_part.part); i < sample.size();
+         i += static_cast<std::size_t>(table_part.parts)) {
+        const SystemCall& call = sample[i];
+        SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal) + " " + name_of(fault) +
+                     (call.file.empty() ? "" : " on " + fs::path(call.file).filename().string()));
+        GameDir dir;
+        prepare(dir.path());
+        const ProcessResult run = run_with_fault(program, args, dir.path(), call, fault);
+        ++runs;
+        if (run.exit_status != 0) ++failed_runs;
+        const DiskState after = snapshot(dir.path());
+        const std::map<std::string, bool> saved = reported_saved(run.err);
+        for (const auto& [name, entry] : fresh) {
+            const bool was_there = old.contains(name);
+            if (!after.contains(name)) {
+                EXPECT_FALSE(was_there) << name << " is gone";
+                continue;
+            }
+            const DiskEntry& now = after.at(name);
+            EXPECT_TRUE(now == entry || (was_there && now == old.at(name)))
+                << name << " is neither old nor new: " << differences(fresh, after);
+            if (const auto said = saved.find(name); said != saved.end() && was_there) {
+                EXPECT_EQ(now, said->second ? entry : old.at(name)) << name << ": " << run.err;
+            }
         }
-        // Every run of the batch is over before the checks, which read the
-        // history by way of the environment.
-        std::vector<ProcessResult> results;
-        for (auto& run : started) results.push_back(run.get());
-        for (std::size_t i = 0; i < count; ++i) {
-            const SystemCall& call = table[first + i];
-            const fs::path& dir = dirs[i]->path();
-            const ProcessResult& run = results[i];
-            SCOPED_TRACE(
-                call.name + " #" + std::to_string(call.ordinal) + " " + name_of(fault) +
-                (call.file.empty() ? "" : " on " + fs::path(call.file).filename().string()));
-            expect_old_or_new_after(dir, run, call, fault, old, fresh);
-            ++runs;
-            if (run.exit_status != 0) ++failed_runs;
+        if (fresh.contains("users.lnk")) {
+            EXPECT_EQ(after.at("users.lnk").bytes, after.at("users.dat").bytes);
+        }
+        const bool may_leave_copies = fault == CallFault::kill || call.name == "unlink";
+        DiskState game_files = after;
+        for (const auto& [name, entry] : after) {
+            if (!fresh.contains(name)) {
+                EXPECT_TRUE(may_leave_copies && is_new_copy(name)) << "left behind: " << name;
+                game_files.erase(name);
+            }
+        }
+        if (run.exit_status == 0) {
+            EXPECT_EQ(differences(fresh, game_files), "") << run.err;
+        }
+
+        const std::vector<RecordDetail> records = history_of(dir.path());
+        expect_applied_files_hold_their_bytes_after(records, after);
+        const bool recorded = run.err.find(not_in_history) == std::string::npos;
+        if (!recorded) {
+            EXPECT_TRUE(run.exit_status == 1 || run.exit_status == 3) << run.err;
+        }
+        // What the run replaced is in the history, unless the run said it is not.
+        for (const auto& [name, entry] : fresh) {
+            if (!recorded || !is_game_file(name) || !old.contains(name) || entry == old.at(name))
+                continue;
+            if (const auto now = after.find(name); now != after.end() && now->second == entry) {
+                EXPECT_TRUE(named_by_a_record(records, name, entry.bytes))
+                    << name << " is new, but no record names it: " << run.err;
+            }
+        }
+        // A fault in the history's own calls, but a kill, leaves the save to
+        // go on without it: every file is saved.
+        if (fault != CallFault::kill && is_history_call(call)) {
+            EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.err;
+            EXPECT_EQ(run.exit_status == 3, !recorded) << run.err;
+            EXPECT_EQ(differences(fresh, game_files), "") << run.err;
         }
     }
     EXPECT_GT(failed_runs, 0) << "no fault of " << runs << " runs made a difference";
@@ -307,18 +295,25 @@ std::string fault_label(CallFault fault) {
 const auto all_faults =
     ::testing::Values(CallFault::kill, CallFault::io_error, CallFault::no_space);
 
-class SaveFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault>> {};
+// embsetup's tables are the longest, several hundred calls: each in three
+// parts.
+constexpr int save_table_parts = 3;
+
+class SaveFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault, int>> {};
 
 TEST_P(SaveFault, LeavesEachFileOldOrNew) {
-    const auto& [scenario, fault] = GetParam();
-    expect_old_or_new_at_each_call(test_tool("session_tool"), {scenario.keys}, scenario, fault);
+    const auto& [scenario, fault, part] = GetParam();
+    expect_old_or_new_at_each_call(test_tool("session_tool"), {scenario.keys}, scenario, fault,
+                                   {part, save_table_parts});
 }
 
 INSTANTIATE_TEST_SUITE_P(Embsetup, SaveFault,
-                         ::testing::Combine(::testing::ValuesIn(scenarios), all_faults),
+                         ::testing::Combine(::testing::ValuesIn(scenarios), all_faults,
+                                            ::testing::Range(0, save_table_parts)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
-                                    fault_label(std::get<1>(info.param));
+                                    fault_label(std::get<1>(info.param)) + "_part" +
+                                    std::to_string(std::get<2>(info.param) + 1);
                          });
 
 // users.dat with strength amounts to fold into slots 0 and 249, at the

@@ -127,10 +127,13 @@ ProcessResult run_with_fault(const fs::path& program, const std::vector<std::str
         "inject=" + call.name + ":" + what + ":when=" + std::to_string(call.ordinal);
     std::vector<std::string> options = {"-o", "/dev/null", "-e", "trace=" + call.name,
                                         "-e", inject};
-    // An error is injected faster where the kernel stops the program at the
-    // traced call alone (seccomp, which strace uses only with -f); a signal
-    // strace does not inject that way.
-    if (fault != CallFault::kill) options.insert(options.begin(), {"-f", "--seccomp-bpf"});
+    // An error is injected at a fraction of the cost where the kernel stops
+    // the program at the traced call alone (seccomp, which strace uses only
+    // with -f). Not for a signal, which strace does not inject that way, and
+    // not under AddressSanitizer, whose runtime's calls then fall otherwise,
+    // so that a call's number names another call.
+    if (fault != CallFault::kill && !built_with_address_sanitizer)
+        options.insert(options.begin(), {"-f", "--seccomp-bpf"});
     ProcessOptions process_options;
     process_options.directory = directory;
     return run_process(strace_program, strace_args(options, program, args), process_options);
