@@ -296,8 +296,8 @@ const auto all_faults =
     ::testing::Values(CallFault::kill, CallFault::io_error, CallFault::no_space);
 
 // embsetup's tables are the longest, several hundred calls: each in three
-// parts.
-constexpr int save_table_parts = 3;
+// parts where every call is taken; the sanitizers' sample is one part.
+constexpr int save_table_parts = built_with_address_sanitizer ? 1 : 3;
 
 class SaveFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault, int>> {};
 
