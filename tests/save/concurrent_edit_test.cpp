@@ -609,13 +609,15 @@ TEST(ConcurrentEdit, EmbsetupQuittingDuringEmbupdatLosesNeither) {
                          [](const SystemCall& call) { return call.name == "openat"; });
     ASSERT_GE(opens.size(), 2u);
 
-    auto update =
-        start(strace_program,
-              {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=openat",
-               "-e", "inject=openat:delay_enter=2000000:when=" + std::to_string(opens[1].ordinal),
-               "--", built_program("embupdat").string()},
-              dir.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const fs::path trace = traced / "openat.strace";
+    auto update = start(
+        strace_program,
+        {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace.string(), "-e", "trace=openat",
+         "-e", "inject=openat:delay_enter=2000000:when=" + std::to_string(opens[1].ordinal), "--",
+         built_program("embupdat").string()},
+        dir.path());
+    ASSERT_TRUE(wait_for_call(trace, opens[1].ordinal, update))
+        << "embupdat never reached its save";
     const ProcessResult setup = start(test_tool("session_tool"), {"P1Alice\r-Q"}, dir.path()).get();
     const ProcessResult update_run = update.get();
 

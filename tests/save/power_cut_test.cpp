@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/call_faults.h"
@@ -69,7 +70,14 @@ Bytes users_dat_on(const fs::path& image, const fs::path& out) {
     return file_exists(out) ? read_file(out) : Bytes{};
 }
 
-TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
+// The calls of the save are cut in parts that run at once, each on a file
+// system image of its own: part p takes every parts-th call from the p-th.
+constexpr int parts = 4;
+
+class PowerCut : public ::testing::TestWithParam<int> {};
+
+TEST_P(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
+    const int part = GetParam();
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system image";
     for (const char* tool : {"/usr/sbin/mkfs.ext4", "/usr/sbin/e2fsck", "/usr/sbin/debugfs"})
         if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -88,10 +96,13 @@ TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
     const Bytes updated = read_file(traced / "users.dat");
     ASSERT_NE(updated, old);
 
-    for (const SystemCall& call : calls) {
-        // The history's own calls leave users.dat alone, and the database
-        // is SQLite's to keep whole.
-        if (is_history_call(call)) continue;
+    std::vector<SystemCall> save_calls;
+    // The history's own calls leave users.dat alone, and the database is
+    // SQLite's to keep whole.
+    std::ranges::copy_if(calls, std::back_inserter(save_calls),
+                         [](const SystemCall& call) { return !is_history_call(call); });
+    for (std::size_t i = static_cast<std::size_t>(part); i < save_calls.size(); i += parts) {
+        const SystemCall& call = save_calls[i];
         SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal));
         // Each run as the traced one: on users.dat alone, without a history.
         for (const char* name :
@@ -99,19 +110,21 @@ TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
             fs::remove(game / name);
         write_file(game / "users.dat", old);
         ASSERT_TRUE(run_quietly("sync -f " + quoted(game)));
+        const fs::path trace = dir / "call.strace";
+        fs::remove(trace);
         auto run = std::async(std::launch::async, [&] {
             ProcessOptions options;
             options.directory = game;
             return run_process(
                 strace_program,
-                {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e",
+                {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace.string(), "-e",
                  "trace=" + call.name, "-e",
                  "inject=" + call.name + ":delay_enter=400000:when=" + std::to_string(call.ordinal),
                  "--", embupdat.string()},
                 options);
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        // The power goes: the disk as it is at this moment.
+        ASSERT_TRUE(wait_for_call(trace, call.ordinal, run)) << "the run never reached the call";
+        // The power goes while the call is held back: the disk as it is then.
         fs::copy_file(dir / "disk.img", dir / "cut.img", fs::copy_options::overwrite_existing);
         const ProcessResult result = run.get();
         EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -123,5 +136,7 @@ TEST(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
             << "users.dat after the power cut: " << on_disk.size() << " bytes, neither old nor new";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, PowerCut, ::testing::Range(0, parts));
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "history/history.h"
+#include "tests/setup/sanitizer.h"
 #include "tests/setup/session.h"
 #include "tests/support/call_faults.h"
 #include "tests/support/file_offsets.h"
@@ -168,11 +171,38 @@ bool named_by_a_record(const std::vector<RecordDetail>& records, const std::stri
     });
 }
 
-// Runs the program with the fault at each call of calls in a directory laid
-// out by prepare, and checks the directory after each run against old (as
-// prepared) and fresh (after a run without a fault).
+// Under the sanitizers a run takes several times as long, and what they can
+// find there, a fault in the code that a failing call leads to, a sample of
+// the calls finds as well: about sample_size of them, spread evenly over the
+// table, each kind of fault from a start of its own. The default build takes
+// every call, and so does a sanitizer build with
+// EMBRITH_FAULTS_AT_EVERY_CALL=1 in the environment (CI).
+std::vector<SystemCall> sample_of(const std::vector<SystemCall>& table, CallFault fault) {
+    static const bool every_call =
+        !built_with_address_sanitizer || std::getenv("EMBRITH_FAULTS_AT_EVERY_CALL") != nullptr;
+    constexpr std::size_t sample_size = 32;
+    const std::size_t step = every_call ? 1 : std::max<std::size_t>(1, table.size() / sample_size);
+    std::vector<SystemCall> sample;
+    for (std::size_t i = static_cast<std::size_t>(fault) % step; i < table.size(); i += step)
+        sample.push_back(table[i]);
+    return sample;
+}
+
+// The part of a table that one test runs: a table of parts parts is cut
+// into that many tests that run at once, part p with every parts-th call
+// from the p-th.
+struct TablePart {
+    int part = 0;
+    int parts = 1;
+};
+
+// Runs the program with the fault at each call of calls (or the sample of
+// them) of its part in a directory laid out by prepare, and checks the
+// directory after each run against old (as prepared) and fresh (after a
+// run without a fault).
 void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<std::string>& args,
-                                    const Scenario& scenario, CallFault fault) {
+                                    const Scenario& scenario, CallFault fault,
+                                    TablePart table_part = {}) {
     const auto& prepare = scenario.prepare;
     ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
     GameDir clean;
@@ -185,11 +215,16 @@ void expect_old_or_new_at_each_call(const fs::path& program, const std::vector<s
     ASSERT_EQ(std::ranges::any_of(calls, is_history_call), scenario.recorded);
     ASSERT_EQ(history_of(clean.path()).size(), scenario.recorded ? 1u : 0u);
 
+    std::vector<SystemCall> fault_calls;
+    std::ranges::copy_if(calls, std::back_inserter(fault_calls), [&](const SystemCall& call) {
+        return fault != CallFault::no_space || calls_that_may_fill_a_disk.contains(call.name);
+    });
+    const std::vector<SystemCall> sample = sample_of(fault_calls, fault);
     int runs = 0;
     int failed_runs = 0;
-    for (const SystemCall& call : calls) {
-        if (fault == CallFault::no_space && !calls_that_may_fill_a_disk.contains(call.name))
-            continue;
+    for (std::size_t i = static_cast<std::size_t>(table_part.part); i < sample.size();
+         i += static_cast<std::size_t>(table_part.parts)) {
+        const SystemCall& call = sample[i];
         SCOPED_TRACE(call.name + " #" + std::to_string(call.ordinal) + " " + name_of(fault) +
                      (call.file.empty() ? "" : " on " + fs::path(call.file).filename().string()));
         GameDir dir;
@@ -260,18 +295,25 @@ std::string fault_label(CallFault fault) {
 const auto all_faults =
     ::testing::Values(CallFault::kill, CallFault::io_error, CallFault::no_space);
 
-class SaveFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault>> {};
+// embsetup's tables are the longest, several hundred calls: each in three
+// parts where every call is taken; the sanitizers' sample is one part.
+constexpr int save_table_parts = built_with_address_sanitizer ? 1 : 3;
+
+class SaveFault : public ::testing::TestWithParam<std::tuple<Scenario, CallFault, int>> {};
 
 TEST_P(SaveFault, LeavesEachFileOldOrNew) {
-    const auto& [scenario, fault] = GetParam();
-    expect_old_or_new_at_each_call(test_tool("session_tool"), {scenario.keys}, scenario, fault);
+    const auto& [scenario, fault, part] = GetParam();
+    expect_old_or_new_at_each_call(test_tool("session_tool"), {scenario.keys}, scenario, fault,
+                                   {part, save_table_parts});
 }
 
 INSTANTIATE_TEST_SUITE_P(Embsetup, SaveFault,
-                         ::testing::Combine(::testing::ValuesIn(scenarios), all_faults),
+                         ::testing::Combine(::testing::ValuesIn(scenarios), all_faults,
+                                            ::testing::Range(0, save_table_parts)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
-                                    fault_label(std::get<1>(info.param));
+                                    fault_label(std::get<1>(info.param)) + "_part" +
+                                    std::to_string(std::get<2>(info.param) + 1);
                          });
 
 // users.dat with strength amounts to fold into slots 0 and 249, at the

@@ -1,10 +1,15 @@
 #include "tests/support/call_faults.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/setup/sanitizer.h"
+#include "tests/support/game_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +101,12 @@ std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path
         // The look at which processes have a file open reads /proc, none
         // of the game's files.
         const bool on_proc = file == "/proc" || file.starts_with("/proc/");
-        if (name != "exit_group" && !on_proc && !std::regex_search(line, runtime_write))
+        // The programs map no memory of their own; under AddressSanitizer
+        // its allocator does, a thousand times in a run of embupdat.
+        const bool runtime_mapping =
+            built_with_address_sanitizer && (name == "mmap" || name == "munmap");
+        if (name != "exit_group" && !on_proc && !runtime_mapping &&
+            !std::regex_search(line, runtime_write))
             calls.push_back({name, ordinal, file});
     }
     fs::remove(log);
@@ -115,10 +125,31 @@ ProcessResult run_with_fault(const fs::path& program, const std::vector<std::str
                                                             : "error=ENOSPC";
     const std::string inject =
         "inject=" + call.name + ":" + what + ":when=" + std::to_string(call.ordinal);
-    ProcessOptions options;
-    options.directory = directory;
-    return run_process(
-        strace_program,
-        strace_args({"-o", "/dev/null", "-e", "trace=" + call.name, "-e", inject}, program, args),
-        options);
+    std::vector<std::string> options = {"-o", "/dev/null", "-e", "trace=" + call.name,
+                                        "-e", inject};
+    // An error is injected at a fraction of the cost where the kernel stops
+    // the program at the traced call alone (seccomp, which strace uses only
+    // with -f). Not for a signal, which strace does not inject that way, and
+    // not under AddressSanitizer, whose runtime's calls then fall otherwise,
+    // so that a call's number names another call.
+    if (fault != CallFault::kill && !built_with_address_sanitizer)
+        options.insert(options.begin(), {"-f", "--seccomp-bpf"});
+    ProcessOptions process_options;
+    process_options.directory = directory;
+    return run_process(strace_program, strace_args(options, program, args), process_options);
+}
+
+bool wait_for_call(const fs::path& trace, int n, const std::future<ProcessResult>& run) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (file_exists(trace)) {
+            const Bytes lines = read_file(trace);
+            // The n-th line begun: n - 1 line breaks and more after them.
+            const auto breaks = std::count(lines.begin(), lines.end(), '\n');
+            if (breaks >= n || (breaks == n - 1 && !lines.empty() && lines.back() != '\n'))
+                return true;
+        }
+        if (run.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready) return false;
+    }
+    return false;
 }

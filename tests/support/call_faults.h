@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ inline void PrintTo(CallFault fault, std::ostream* out) {
 inline constexpr char exclusive_lock_call[] = R"(flock\([0-9]+, LOCK_EX)";
 
 // The calls that the program, run in directory, makes on anything but /proc
-// (its look at which processes have a file open) from the first call
+// (its look at which processes have a file open), less those of a
+// sanitizer's runtime, from the first call
 // whose line in strace's output begins with a match of the regular
 // expression first_call (exclusive_lock_call, or
 // R"(openat\(AT_FDCWD, "config.dat")") on, up to its end (exit_group aside).
@@ -55,3 +57,10 @@ ProcessResult run_with_fault(const std::filesystem::path& program,
                              const std::vector<std::string>& args,
                              const std::filesystem::path& directory, const SystemCall& call,
                              CallFault fault);
+
+// Whether the n-th call of the run has begun, where strace traces one
+// system call of the run to trace (-o) and holds its n-th call back
+// (delay_enter): strace writes each line's start as the call is entered,
+// before the delay. Polls until then, or until the run is over.
+bool wait_for_call(const std::filesystem::path& trace, int n,
+                   const std::future<ProcessResult>& run);

@@ -332,7 +332,7 @@ TEST(Listing, TheOptionsTakeTheirValuesEitherWay) {
     const ProcessResult json = run_list(dir, {"--list", "options", "--format", "json"});
     EXPECT_EQ(json.exit_status, 0);
     EXPECT_EQ(run_list(dir, {"--list=options", "--format=json"}).out, json.out);
-    EXPECT_EQ(nlohmann::json::parse(json.out).at(0).at("bbsname"), "The ä Inn");
+    EXPECT_EQ(nlohmann::ordered_json::parse(json.out).at(0).at("bbsname"), "The ä Inn");
     EXPECT_EQ(lines_of(tsv.out).size(), 2u);
 }
 
