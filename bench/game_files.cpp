@@ -1,22 +1,55 @@
 #include "bench/game_files.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "data/file_stamp.h"
 #include "data/text_field.h"
 
 namespace fs = std::filesystem;
 
-void write_game_file(const fs::path& directory, const GameFile& file) {
+namespace {
+
+void write_bytes(const fs::path& directory, const GameFile& file) {
     std::ofstream out(directory / file.name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.record.data()),
               static_cast<std::streamsize>(file.record.size()));
     if (!out) throw std::runtime_error(std::string("cannot write ") + file.name);
 }
 
+// Waits until a load would take each file as settled: one changed moments
+// before a load is read again at its save, which a game's files, written
+// long before a SysOp starts a tool, never are.
+void wait_until_settled(const std::vector<fs::path>& files) {
+    const auto racy = [](const fs::path& file) {
+        struct stat info {};
+        if (stat(file.c_str(), &info) != 0)
+            throw std::runtime_error("cannot look at " + file.string());
+        return stamp_of(info, time_now()).racy;
+    };
+    while (std::ranges::any_of(files, racy)) std::this_thread::yield();
+}
+
+}  // namespace
+
+void write_game_file(const fs::path& directory, const GameFile& file) {
+    write_bytes(directory, file);
+    wait_until_settled({directory / file.name});
+}
+
 void write_game_files(const fs::path& directory, Records& records) {
-    for (const GameFile& file : load_order(records)) write_game_file(directory, file);
+    std::vector<fs::path> written;
+    for (const GameFile& file : load_order(records)) {
+        write_bytes(directory, file);
+        written.push_back(directory / file.name);
+    }
+    wait_until_settled(written);
 }
 
 void put_nine_field_player(Userbase& userbase) {

@@ -5,9 +5,10 @@
 
 #include "data/records.h"
 
-// Writes one record over its file in directory, whole.
+// Writes one record over its file in directory, whole, and waits until a
+// load takes it as settled (not changed moments before).
 void write_game_file(const std::filesystem::path& directory, const GameFile& file);
-// Writes all seven records as their files.
+// Writes all seven records as their files, so.
 void write_game_files(const std::filesystem::path& directory, Records& records);
 
 // A player base in which slots 0 and 1 are all zero and slot 2 differs from

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 
 #include "data/symlink_rule.h"
 
@@ -24,6 +26,14 @@ nanoseconds time_granularity(const struct stat& info) {
     return whole_seconds ? clock_tick + 2s : clock_tick;
 }
 
+// Whether the setting asks for every file to be read again at its save,
+// its status never trusted: for a file system whose times lag behind or
+// run ahead of this machine's clock (a network share).
+bool reread_by_setting() {
+    const char* setting = std::getenv("EMBRITH_REREAD");
+    return setting && std::strcmp(setting, "1") == 0;
+}
+
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -32,9 +42,12 @@ bool same_time(const timespec& a, const timespec& b) {
 
 FileStamp stamp_of(const struct stat& info, const timespec& loaded_at) {
     const nanoseconds last_change = std::max(as_duration(info.st_mtim), as_duration(info.st_ctim));
-    return {info.st_dev,  info.st_ino,
-            info.st_size, info.st_mtim,
-            info.st_ctim, last_change + time_granularity(info) >= as_duration(loaded_at)};
+    return {info.st_dev,
+            info.st_ino,
+            info.st_size,
+            info.st_mtim,
+            info.st_ctim,
+            reread_by_setting() || last_change + time_granularity(info) >= as_duration(loaded_at)};
 }
 
 timespec time_now() {

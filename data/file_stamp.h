@@ -20,7 +20,9 @@ struct FileStamp {
 };
 
 // The stamp of a file whose status is info, looked at after loaded_at (a
-// time of CLOCK_REALTIME taken before the file was opened).
+// time of CLOCK_REALTIME taken before the file was opened). With
+// EMBRITH_REREAD=1 in the environment every stamp is racy, so every file is
+// read again at its save.
 FileStamp stamp_of(const struct stat& info, const timespec& loaded_at);
 
 // The system's time now, for stamp_of.

@@ -113,15 +113,13 @@ TEST_P(PowerCut, UsersDatIsOldOrNewOnTheDiskAtEveryCallOfTheSave) {
         const fs::path trace = dir / "call.strace";
         fs::remove(trace);
         auto run = std::async(std::launch::async, [&] {
-            ProcessOptions options;
-            options.directory = game;
             return run_process(
                 strace_program,
                 {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace.string(), "-e",
                  "trace=" + call.name, "-e",
                  "inject=" + call.name + ":delay_enter=400000:when=" + std::to_string(call.ordinal),
                  "--", embupdat.string()},
-                options);
+                traced_run_options(game));
         });
         ASSERT_TRUE(wait_for_call(trace, call.ordinal, run)) << "the run never reached the call";
         // The power goes while the call is held back: the disk as it is then.

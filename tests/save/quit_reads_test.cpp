@@ -258,8 +258,8 @@ TEST(QuitReads, OnlyTheEditedFileIsOpened) {
     ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
     GameDir dir;
     write_settled_game(dir);
-    const std::vector<SystemCall> calls =
-        calls_from(exclusive_lock_call, test_tool("session_tool"), {"G420\rRQ"}, dir.path());
+    const std::vector<SystemCall> calls = calls_from(exclusive_lock_call, test_tool("session_tool"),
+                                                     {"G420\rRQ"}, dir.path(), FileStatus::trusted);
     const std::vector<std::string> looks = {"newfstatat", "stat", "lstat", "statx"};
     for (const DataFile& file : data_files) {
         SCOPED_TRACE(file.name);

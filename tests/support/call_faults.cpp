@@ -41,14 +41,20 @@ const char* name_of(CallFault fault) {
     return "?";
 }
 
-std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path& program,
-                                   const std::vector<std::string>& args,
-                                   const fs::path& directory) {
-    const fs::path log = directory.parent_path() / (directory.filename().string() + ".strace");
+ProcessOptions traced_run_options(const fs::path& directory, FileStatus status) {
     ProcessOptions options;
     options.directory = directory;
+    if (status == FileStatus::reread) options.environment = {{"EMBRITH_REREAD", "1"}};
+    return options;
+}
+
+std::vector<SystemCall> calls_from(const std::string& first_call, const fs::path& program,
+                                   const std::vector<std::string>& args, const fs::path& directory,
+                                   FileStatus status) {
+    const fs::path log = directory.parent_path() / (directory.filename().string() + ".strace");
     const ProcessResult run =
-        run_process(strace_program, strace_args({"-o", log.string()}, program, args), options);
+        run_process(strace_program, strace_args({"-o", log.string()}, program, args),
+                    traced_run_options(directory, status));
     if (run.exit_status != 0) {
         fs::remove(log);
         throw std::runtime_error("the run to trace failed: " + run.err);
@@ -134,9 +140,8 @@ ProcessResult run_with_fault(const fs::path& program, const std::vector<std::str
     // so that a call's number names another call.
     if (fault != CallFault::kill && !built_with_address_sanitizer)
         options.insert(options.begin(), {"-f", "--seccomp-bpf"});
-    ProcessOptions process_options;
-    process_options.directory = directory;
-    return run_process(strace_program, strace_args(options, program, args), process_options);
+    return run_process(strace_program, strace_args(options, program, args),
+                       traced_run_options(directory));
 }
 
 bool wait_for_call(const fs::path& trace, int n, const std::future<ProcessResult>& run) {

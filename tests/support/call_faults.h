@@ -40,6 +40,17 @@ inline void PrintTo(CallFault fault, std::ostream* out) {
 // The line of a save's call that takes the game directory's exclusive lock.
 inline constexpr char exclusive_lock_call[] = R"(flock\([0-9]+, LOCK_EX)";
 
+// Whether a traced run reads each file again at its save whatever its
+// status says (EMBRITH_REREAD=1), as a table's runs do: whether a file
+// counts as unchanged since the load depends on how long the run took to
+// reach its load, and a table's call numbers must name the same calls in
+// every run. A test of the look at the status itself trusts it.
+enum class FileStatus { reread, trusted };
+
+// How a traced run is started in directory.
+ProcessOptions traced_run_options(const std::filesystem::path& directory,
+                                  FileStatus status = FileStatus::reread);
+
 // The calls that the program, run in directory, makes on anything but /proc
 // (its look at which processes have a file open), less those of a
 // sanitizer's runtime, from the first call
@@ -49,7 +60,8 @@ inline constexpr char exclusive_lock_call[] = R"(flock\([0-9]+, LOCK_EX)";
 std::vector<SystemCall> calls_from(const std::string& first_call,
                                    const std::filesystem::path& program,
                                    const std::vector<std::string>& args,
-                                   const std::filesystem::path& directory);
+                                   const std::filesystem::path& directory,
+                                   FileStatus status = FileStatus::reread);
 
 // Runs the program in directory with the fault at that call. A run killed
 // by the fault has the exit status 128 + 9.
