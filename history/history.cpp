@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -296,6 +297,42 @@ std::int64_t insert_record(Connection& connection, const std::string& program,
     return connection.last_insert_rowid();
 }
 
+// The rows of a file's value changes, numbered on from position, inside
+// the caller's transaction. A file may change hundreds of values, so they
+// go many rows to a statement, parsed once: each run of a statement builds
+// a table of the kinds for the column's check, which costs more than a row.
+void insert_changes(Connection& connection, std::int64_t record, std::int64_t position,
+                    const std::vector<ValueChange>& changes, const std::string& doing) {
+    constexpr std::size_t rows_per_insert = 64;
+    constexpr int columns = 8;
+    const auto insert_of = [&](std::size_t rows) {
+        std::string sql =
+            "INSERT INTO changes(record, position, file, entry, field, old, new, kind) VALUES";
+        for (std::size_t row = 0; row < rows; ++row)
+            sql += row == 0 ? "(?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?)";
+        return std::make_unique<Statement>(connection, sql.c_str(), doing);
+    };
+    std::unique_ptr<Statement> statement;
+    for (std::size_t first = 0; first < changes.size(); first += rows_per_insert) {
+        const std::size_t rows = std::min(rows_per_insert, changes.size() - first);
+        // Only the last group may be shorter, with a statement of its own.
+        if (!statement || rows < rows_per_insert) statement = insert_of(rows);
+        Statement& insert = *statement;
+        insert.reset();
+        for (std::size_t row = 0; row < rows; ++row) {
+            const ValueChange& change = changes[first + row];
+            const int at = static_cast<int>(row) * columns;
+            insert.bind(at + 1, record).bind(at + 2, position++).bind(at + 3, change.file);
+            bind_size(insert, at + 4, change.entry);
+            insert.bind(at + 5, change.field)
+                .bind(at + 6, std::span<const std::byte>(change.old_bytes))
+                .bind(at + 7, std::span<const std::byte>(change.new_bytes))
+                .bind(at + 8, std::string(kind_name(change.kind)));
+        }
+        insert.run();
+    }
+}
+
 // A file's rows in a record, its bytes before stored once, inside the
 // caller's transaction.
 void insert_file(Connection& connection, std::int64_t record, const FileChange& file,
@@ -331,19 +368,7 @@ void insert_file(Connection& connection, std::int64_t record, const FileChange& 
                        doing);
         if (next.bind(1, record).step()) position = next.integer(0);
     }
-    for (const ValueChange& change : changes) {
-        Statement value(connection,
-                        "INSERT INTO changes(record, position, file, entry, field, old, new, kind)"
-                        " VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-                        doing);
-        value.bind(1, record).bind(2, position++).bind(3, change.file);
-        bind_size(value, 4, change.entry);
-        value.bind(5, change.field)
-            .bind(6, std::span<const std::byte>(change.old_bytes))
-            .bind(7, std::span<const std::byte>(change.new_bytes))
-            .bind(8, std::string(kind_name(change.kind)))
-            .run();
-    }
+    insert_changes(connection, record, position, changes, doing);
 }
 
 }  // namespace
