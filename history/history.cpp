@@ -333,10 +333,27 @@ void insert_changes(Connection& connection, std::int64_t record, std::int64_t po
     }
 }
 
-// A file's rows in a record, its bytes before stored once, inside the
-// caller's transaction.
-void insert_file(Connection& connection, std::int64_t record, const FileChange& file,
-                 const std::vector<ValueChange>& changes, const std::string& doing) {
+// Where a record's next file and next value change go: its first of each
+// for a new record.
+struct Positions {
+    std::int64_t file = 0;
+    std::int64_t change = 0;
+};
+
+Positions next_positions(Connection& connection, std::int64_t record, const std::string& doing) {
+    Statement next(connection,
+                   "SELECT (SELECT coalesce(max(position) + 1, 0) FROM files WHERE record = ?1),"
+                   " (SELECT coalesce(max(position) + 1, 0) FROM changes WHERE record = ?1)",
+                   doing);
+    if (!next.bind(1, record).step()) return {};
+    return {next.integer(0), next.integer(1)};
+}
+
+// A file's rows in a record at positions, its bytes before stored once,
+// inside the caller's transaction.
+void insert_file(Connection& connection, std::int64_t record, const Positions& positions,
+                 const FileChange& file, const std::vector<ValueChange>& changes,
+                 const std::string& doing) {
     std::optional<std::string> before_digest;
     if (file.before) {
         const std::span<const std::byte> bytes(*file.before);
@@ -353,22 +370,12 @@ void insert_file(Connection& connection, std::int64_t record, const FileChange& 
     }
     Statement insert(connection,
                      "INSERT INTO files(record, position, name, before_digest, before_size,"
-                     " after_digest) VALUES(?1,"
-                     " (SELECT coalesce(max(position) + 1, 0) FROM files WHERE record = ?1),"
-                     " ?2, ?3, ?4, ?5)",
+                     " after_digest) VALUES(?, ?, ?, ?, ?, ?)",
                      doing);
-    insert.bind(1, record).bind(2, file.name).bind(3, before_digest);
-    bind_size(insert, 4, file.before ? file.before->size() : 0);
-    insert.bind(5, file.after_digest).run();
-
-    std::int64_t position = 0;
-    {
-        Statement next(connection,
-                       "SELECT coalesce(max(position) + 1, 0) FROM changes WHERE record = ?",
-                       doing);
-        if (next.bind(1, record).step()) position = next.integer(0);
-    }
-    insert_changes(connection, record, position, changes, doing);
+    insert.bind(1, record).bind(2, positions.file).bind(3, file.name).bind(4, before_digest);
+    bind_size(insert, 5, file.before ? file.before->size() : 0);
+    insert.bind(6, file.after_digest).run();
+    insert_changes(connection, record, positions.change, changes, doing);
 }
 
 }  // namespace
@@ -383,7 +390,8 @@ std::int64_t History::begin_with_file(const std::string& program, const std::str
     Connection& connection = database_->connection;
     Transaction transaction(connection, Transaction::Kind::write, "begin a record");
     const std::int64_t record = insert_record(connection, program, action);
-    insert_file(connection, record, file, changes, "add " + file.name + " to " + in_record(record));
+    insert_file(connection, record, Positions{}, file, changes,
+                "add " + file.name + " to " + in_record(record));
     transaction.commit();
     return record;
 }
@@ -393,7 +401,8 @@ void History::add_file(std::int64_t record, const FileChange& file,
     Connection& connection = database_->connection;
     const std::string doing = "add " + file.name + " to " + in_record(record);
     Transaction transaction(connection, Transaction::Kind::write, doing);
-    insert_file(connection, record, file, changes, doing);
+    insert_file(connection, record, next_positions(connection, record, doing), file, changes,
+                doing);
     transaction.commit();
 }
 
