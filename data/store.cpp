@@ -265,8 +265,10 @@ namespace {
 std::optional<std::vector<std::byte>> head_of(const Opened& opened, std::size_t head_size,
                                               const std::optional<KnownHead>& known) {
     const auto size = static_cast<std::size_t>(opened.info.st_size);
-    if (known && still_as_stamped(opened.info, known->stamp) &&
-        known->bytes.size() == std::min(size, head_size))
+    if (!known) return read_head(opened, head_size);
+    FileStamp stamp = known->stamp;
+    if (known->read_right_before) stamp.racy = false;
+    if (still_as_stamped(opened.info, stamp) && known->bytes.size() == std::min(size, head_size))
         return std::vector<std::byte>(known->bytes.begin(), known->bytes.end());
     return read_head(opened, head_size);
 }

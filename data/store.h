@@ -115,6 +115,10 @@ using ComposeContent = std::function<std::vector<std::byte>(std::span<const std:
 struct KnownHead {
     FileStamp stamp;
     std::span<const std::byte> bytes;
+    // The load read the file right before the save, and nothing between
+    // them waits for anyone: its head stands for a file of that status even
+    // where the stamp is racy, as a read now would be no nearer the write.
+    bool read_right_before = false;
 };
 
 // Saves the file of that name (a load's name, not looked up again): reads

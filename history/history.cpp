@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -296,10 +297,63 @@ std::int64_t insert_record(Connection& connection, const std::string& program,
     return connection.last_insert_rowid();
 }
 
-// A file's rows in a record, its bytes before stored once, inside the
-// caller's transaction.
-void insert_file(Connection& connection, std::int64_t record, const FileChange& file,
-                 const std::vector<ValueChange>& changes, const std::string& doing) {
+// The rows of a file's value changes, numbered on from position, inside
+// the caller's transaction. A file may change hundreds of values, so they
+// go many rows to a statement, parsed once: each run of a statement builds
+// a table of the kinds for the column's check, which costs more than a row.
+void insert_changes(Connection& connection, std::int64_t record, std::int64_t position,
+                    const std::vector<ValueChange>& changes, const std::string& doing) {
+    constexpr std::size_t rows_per_insert = 64;
+    constexpr int columns = 8;
+    const auto insert_of = [&](std::size_t rows) {
+        std::string sql =
+            "INSERT INTO changes(record, position, file, entry, field, old, new, kind) VALUES";
+        for (std::size_t row = 0; row < rows; ++row)
+            sql += row == 0 ? "(?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?)";
+        return std::make_unique<Statement>(connection, sql.c_str(), doing);
+    };
+    std::unique_ptr<Statement> statement;
+    for (std::size_t first = 0; first < changes.size(); first += rows_per_insert) {
+        const std::size_t rows = std::min(rows_per_insert, changes.size() - first);
+        // Only the last group may be shorter, with a statement of its own.
+        if (!statement || rows < rows_per_insert) statement = insert_of(rows);
+        Statement& insert = *statement;
+        insert.reset();
+        for (std::size_t row = 0; row < rows; ++row) {
+            const ValueChange& change = changes[first + row];
+            const int at = static_cast<int>(row) * columns;
+            insert.bind(at + 1, record).bind(at + 2, position++).bind(at + 3, change.file);
+            bind_size(insert, at + 4, change.entry);
+            insert.bind(at + 5, change.field)
+                .bind(at + 6, std::span<const std::byte>(change.old_bytes))
+                .bind(at + 7, std::span<const std::byte>(change.new_bytes))
+                .bind(at + 8, std::string(kind_name(change.kind)));
+        }
+        insert.run();
+    }
+}
+
+// Where a record's next file and next value change go: its first of each
+// for a new record.
+struct Positions {
+    std::int64_t file = 0;
+    std::int64_t change = 0;
+};
+
+Positions next_positions(Connection& connection, std::int64_t record, const std::string& doing) {
+    Statement next(connection,
+                   "SELECT (SELECT coalesce(max(position) + 1, 0) FROM files WHERE record = ?1),"
+                   " (SELECT coalesce(max(position) + 1, 0) FROM changes WHERE record = ?1)",
+                   doing);
+    if (!next.bind(1, record).step()) return {};
+    return {next.integer(0), next.integer(1)};
+}
+
+// A file's rows in a record at positions, its bytes before stored once,
+// inside the caller's transaction.
+void insert_file(Connection& connection, std::int64_t record, const Positions& positions,
+                 const FileChange& file, const std::vector<ValueChange>& changes,
+                 const std::string& doing) {
     std::optional<std::string> before_digest;
     if (file.before) {
         const std::span<const std::byte> bytes(*file.before);
@@ -316,34 +370,12 @@ void insert_file(Connection& connection, std::int64_t record, const FileChange& 
     }
     Statement insert(connection,
                      "INSERT INTO files(record, position, name, before_digest, before_size,"
-                     " after_digest) VALUES(?1,"
-                     " (SELECT coalesce(max(position) + 1, 0) FROM files WHERE record = ?1),"
-                     " ?2, ?3, ?4, ?5)",
+                     " after_digest) VALUES(?, ?, ?, ?, ?, ?)",
                      doing);
-    insert.bind(1, record).bind(2, file.name).bind(3, before_digest);
-    bind_size(insert, 4, file.before ? file.before->size() : 0);
-    insert.bind(5, file.after_digest).run();
-
-    std::int64_t position = 0;
-    {
-        Statement next(connection,
-                       "SELECT coalesce(max(position) + 1, 0) FROM changes WHERE record = ?",
-                       doing);
-        if (next.bind(1, record).step()) position = next.integer(0);
-    }
-    for (const ValueChange& change : changes) {
-        Statement value(connection,
-                        "INSERT INTO changes(record, position, file, entry, field, old, new, kind)"
-                        " VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-                        doing);
-        value.bind(1, record).bind(2, position++).bind(3, change.file);
-        bind_size(value, 4, change.entry);
-        value.bind(5, change.field)
-            .bind(6, std::span<const std::byte>(change.old_bytes))
-            .bind(7, std::span<const std::byte>(change.new_bytes))
-            .bind(8, std::string(kind_name(change.kind)))
-            .run();
-    }
+    insert.bind(1, record).bind(2, positions.file).bind(3, file.name).bind(4, before_digest);
+    bind_size(insert, 5, file.before ? file.before->size() : 0);
+    insert.bind(6, file.after_digest).run();
+    insert_changes(connection, record, positions.change, changes, doing);
 }
 
 }  // namespace
@@ -358,7 +390,8 @@ std::int64_t History::begin_with_file(const std::string& program, const std::str
     Connection& connection = database_->connection;
     Transaction transaction(connection, Transaction::Kind::write, "begin a record");
     const std::int64_t record = insert_record(connection, program, action);
-    insert_file(connection, record, file, changes, "add " + file.name + " to " + in_record(record));
+    insert_file(connection, record, Positions{}, file, changes,
+                "add " + file.name + " to " + in_record(record));
     transaction.commit();
     return record;
 }
@@ -368,7 +401,8 @@ void History::add_file(std::int64_t record, const FileChange& file,
     Connection& connection = database_->connection;
     const std::string doing = "add " + file.name + " to " + in_record(record);
     Transaction transaction(connection, Transaction::Kind::write, doing);
-    insert_file(connection, record, file, changes, doing);
+    insert_file(connection, record, next_positions(connection, record, doing), file, changes,
+                doing);
     transaction.commit();
 }
 

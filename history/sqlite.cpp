@@ -109,6 +109,11 @@ void Statement::run() {
     }
 }
 
+void Statement::reset() {
+    // A failed step's error was thrown then; reset() would only repeat it.
+    sqlite3_reset(statement_);
+}
+
 bool Statement::is_null(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }

@@ -65,6 +65,9 @@ class Statement {
     bool step();
     // step() for a statement that returns no row.
     void run();
+    // Makes the statement ready to be bound and run again, without
+    // parsing its SQL again.
+    void reset();
 
     // Columns from 0.
     bool is_null(int column) const;

@@ -85,7 +85,12 @@ std::size_t written_values(const std::vector<ValueChange>& changes) {
 // The operator has changed nothing of the record, and no save of the run
 // has left anything of it in the file.
 bool unedited(const SessionFile& file) {
-    return std::ranges::equal(file.file.record, file.baseline) && file.attempted.empty();
+    // memcmp: a comparison of std::byte goes byte by byte, and the quit
+    // asks this of every file, the player base's 36002 bytes among them.
+    const std::span<const std::byte> record = file.file.record;
+    return record.size() == file.baseline.size() &&
+           std::memcmp(record.data(), file.baseline.data(), record.size()) == 0 &&
+           file.attempted.empty();
 }
 
 // The file still holds the bytes that the load read, by its status.

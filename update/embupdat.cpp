@@ -129,9 +129,10 @@ int update_users(const UpdateRequest& request) {
     std::string note;
     ChangeRecorder recorder("embupdat", "update");
     bool recorded = false;
-    // Read again only where the file's status shows a change since the load.
+    // Read again only where the file's status shows a change since the
+    // load, which came right before.
     std::optional<KnownHead> known;
-    if (loaded.stamp) known = KnownHead{*loaded.stamp, file.record.first(loaded.length)};
+    if (loaded.stamp) known = KnownHead{*loaded.stamp, file.record.first(loaded.length), true};
     const auto compose = [&](std::span<const std::byte> current) {
         note.clear();
         std::vector<std::byte> content = updated(current, file, loaded.length, note);

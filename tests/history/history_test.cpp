@@ -257,6 +257,24 @@ TEST_F(HistoryTest, KeepsIdenticalBytesOnceAndCompressed) {
               static_cast<std::int64_t>(users_size / 50));
 }
 
+// Bytes of any size come back as they were: the compression fits its
+// window to the size, on either side of each step of it.
+TEST_F(HistoryTest, GivesBackTheBytesOfAFileOfAnySize) {
+    auto history = History::open();
+    for (const std::size_t size : {0, 1, 98, 511, 512, 513, 5100, 36002, 70000}) {
+        SCOPED_TRACE(size);
+        ByteVector bytes(size);
+        std::uint32_t state = static_cast<std::uint32_t>(size) + 1;
+        for (std::byte& b : bytes) {
+            state = state * 1103515245u + 12345u;
+            b = static_cast<std::byte>(state >> 28);  // sixteen values: some repeats
+        }
+        const std::int64_t number = history->begin("embsetup", "save");
+        history->add_file(number, {"news.dat", bytes, "x"}, {});
+        EXPECT_EQ(history->stored_bytes(digest_of(bytes)), bytes);
+    }
+}
+
 TEST_F(HistoryTest, GivesEachFileAsItWasBeforeTheFirstRecordFromANumberOn) {
     auto history = History::open();
     const ByteVector a = bytes_of({1}), b = bytes_of({2, 2}), c = bytes_of({3, 3, 3}),

@@ -577,6 +577,27 @@ TEST(Embupdat, AFullDiskAtTheWriteIsReportedWithItsReason) {
     EXPECT_EQ(read_file(dir / "users.dat"), users_fixture());
 }
 
+// The save takes users.dat from the load, which came right before it, also
+// where the file's times are too recent to tell a later change (here a
+// modification time an hour ahead): the file is read once.
+TEST(Embupdat, ReadsUsersDatOnceThoughItsTimesAreTooRecentToTell) {
+    ASSERT_TRUE(fs::exists(strace_program)) << "strace is not installed";
+    GameDir dir;
+    write_file(dir / "users.dat", users_fixture());
+    timespec ahead[2] = {{0, UTIME_OMIT}, {0, 0}};
+    clock_gettime(CLOCK_REALTIME, &ahead[1]);
+    ahead[1].tv_sec += 3600;
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "users.dat").c_str(), ahead, 0), 0);
+    const std::vector<SystemCall> calls =
+        calls_from(exclusive_lock_call, built_program("embupdat"), {}, dir.path());
+    EXPECT_EQ(std::ranges::count_if(calls,
+                                    [](const SystemCall& call) {
+                                        return call.name == "read" && call.file == "users.dat";
+                                    }),
+              1);
+    EXPECT_EQ(read_file(dir / "users.dat"), after_one_pass(users_fixture()));
+}
+
 // Only a regular file is updated. A FIFO with no writer would hold the run
 // forever, and the directory's lock with it: it is refused at once, before
 // the lock is waited for (here another tool holds it), as a file that could
