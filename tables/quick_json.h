@@ -10,6 +10,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -31,14 +32,33 @@ bool quick_sax_parse(std::string_view input, Sax& sax) {
         explicit Events(Sax& sax) : sax_(sax) {}
         bool Null() { return sax_.null(); }
         bool Bool(bool value) { return sax_.boolean(value); }
-        // Negative integers, -0 among them, are the library's signed
-        // integers; the others its unsigned ones.
-        bool Int(int value) { return sax_.number_integer(value); }
-        bool Int64(std::int64_t value) { return sax_.number_integer(value); }
-        bool Uint(unsigned value) { return sax_.number_unsigned(value); }
-        bool Uint64(std::uint64_t value) { return sax_.number_unsigned(value); }
-        bool Double(double value) { return sax_.number_float(value, {}); }
-        bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
+        // Numbers come as their text (RawNumber), which RapidJSON has
+        // checked against the grammar: its own conversions are left alone,
+        // since the fraction and exponent ones step outside the language's
+        // rules on some inputs.
+        bool Int(int) { return false; }
+        bool Int64(std::int64_t) { return false; }
+        bool Uint(unsigned) { return false; }
+        bool Uint64(std::uint64_t) { return false; }
+        bool Double(double) { return false; }
+        // An integer, as the JSON library takes it: a negative one, -0
+        // among them, is its signed integer, any other its unsigned one. A
+        // number with a fraction or an exponent, or one too large for 64
+        // bits, is left to the library.
+        bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+            const char* end = text + length;
+            if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) !=
+                end)
+                return false;
+            if (*text == '-') {
+                std::int64_t value = 0;
+                const auto [stop, error] = std::from_chars(text, end, value);
+                return error == std::errc() && stop == end && sax_.number_integer(value);
+            }
+            std::uint64_t value = 0;
+            const auto [stop, error] = std::from_chars(text, end, value);
+            return error == std::errc() && stop == end && sax_.number_unsigned(value);
+        }
         bool String(const char* text, rapidjson::SizeType length, bool) {
             std::string value(text, length);
             return is_text(value) && sax_.string(value);
@@ -66,6 +86,7 @@ bool quick_sax_parse(std::string_view input, Sax& sax) {
     Events events(sax);
     rapidjson::MemoryStream stream(input.data(), input.size());
     rapidjson::Reader reader;
-    constexpr unsigned flags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned flags =
+        rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
     return !reader.Parse<flags>(stream, events).IsError();
 }
