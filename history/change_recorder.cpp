@@ -5,16 +5,20 @@
 ChangeRecorder::ChangeRecorder(std::string program, std::string action)
     : program_(std::move(program)), action_(std::move(action)) {}
 
-ChangeRecorder::~ChangeRecorder() = default;
+ChangeRecorder::~ChangeRecorder() {
+    mark_applied();
+}
 
 bool ChangeRecorder::add(const FileChange& file, const std::vector<ValueChange>& changes) {
     if (!problem_.empty()) return false;
     try {
         if (!history_) history_ = History::open();
-        if (record_)
-            history_->add_file(*record_, file, changes);
-        else
+        if (record_) {
+            history_->add_file(*record_, file, changes, applied_);
+            applied_.clear();
+        } else {
             record_ = history_->begin_with_file(program_, action_, file, changes);
+        }
         return true;
     } catch (const HistoryError& error) {
         problem_ = error.what();
@@ -24,14 +28,21 @@ bool ChangeRecorder::add(const FileChange& file, const std::vector<ValueChange>&
 
 void ChangeRecorder::applied(const std::string& name) {
     if (!problem_.empty() || !record_) return;
+    applied_.push_back(name);
+}
+
+void ChangeRecorder::mark_applied() {
+    if (!problem_.empty() || !record_) return;
     try {
-        history_->mark_applied(*record_, name);
+        for (const std::string& name : applied_) history_->mark_applied(*record_, name);
     } catch (const HistoryError& error) {
         problem_ = error.what();
     }
+    applied_.clear();
 }
 
 void ChangeRecorder::finish() {
+    mark_applied();
     if (!problem_.empty() || !record_) return;
     try {
         history_->prune(prune_limits());

@@ -1,8 +1,12 @@
 // One change of the game directory as the history records it: the record
 // begun at its first file, each file added before it is replaced and marked
-// once it holds its bytes after, old records pruned at the end. A history
-// that cannot be opened or written never stops the change: the recorder
-// keeps why, and records nothing more of it.
+// once it holds its bytes after, old records pruned at the end. A file's
+// mark goes to the disk in the commit that adds the next file, or at the
+// end: a change of N files takes N + 1 commits, and until the last the
+// record still has a file that is not marked, so a crash before every file
+// is replaced leaves it not applied. A history that cannot be opened or
+// written never stops the change: the recorder keeps why, and records
+// nothing more of it.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +27,12 @@ class ChangeRecorder {
     // Records a file of the change, on the disk when it returns true; false
     // when the history failed, now or before.
     bool add(const FileChange& file, const std::vector<ValueChange>& changes);
-    // The file added last under name holds its bytes after now.
+    // The file added last under name holds its bytes after now; marked so
+    // with the next file, or by finish.
     void applied(const std::string& name);
-    // Prunes the history once the change is done.
+    // Marks the files applied that are not marked yet, and prunes the
+    // history, once the change is done. A recorder destroyed without it
+    // still marks them.
     void finish();
 
     // The number of the record, once a file is in it.
@@ -34,10 +41,14 @@ class ChangeRecorder {
     const std::string& problem() const { return problem_; }
 
   private:
+    // Marks the files in applied_ on the disk, unless the history failed.
+    void mark_applied();
+
     std::string program_;
     std::string action_;
     std::unique_ptr<History> history_;
     std::optional<std::int64_t> record_;
+    std::vector<std::string> applied_;  // replaced, and not marked on the disk yet
     std::string problem_;
 };
 

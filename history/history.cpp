@@ -378,6 +378,16 @@ void insert_file(Connection& connection, std::int64_t record, const Positions& p
     insert_changes(connection, record, positions.change, changes, doing);
 }
 
+// Marks the record's file of that name applied, inside the caller's
+// transaction, if there is one.
+void mark_file_applied(Connection& connection, std::int64_t record, const std::string& name) {
+    const std::string doing = "mark " + name + " applied in " + in_record(record);
+    Statement update(connection, "UPDATE files SET applied = 1 WHERE record = ? AND name = ?",
+                     doing);
+    update.bind(1, record).bind(2, name).run();
+    if (connection.changes() == 0) throw connection.error(doing, "the record has no such file");
+}
+
 }  // namespace
 
 std::int64_t History::begin(const std::string& program, const std::string& action) {
@@ -397,22 +407,19 @@ std::int64_t History::begin_with_file(const std::string& program, const std::str
 }
 
 void History::add_file(std::int64_t record, const FileChange& file,
-                       const std::vector<ValueChange>& changes) {
+                       const std::vector<ValueChange>& changes,
+                       const std::vector<std::string>& now_applied) {
     Connection& connection = database_->connection;
     const std::string doing = "add " + file.name + " to " + in_record(record);
     Transaction transaction(connection, Transaction::Kind::write, doing);
+    for (const std::string& name : now_applied) mark_file_applied(connection, record, name);
     insert_file(connection, record, next_positions(connection, record, doing), file, changes,
                 doing);
     transaction.commit();
 }
 
 void History::mark_applied(std::int64_t record, const std::string& name) {
-    Connection& connection = database_->connection;
-    const std::string doing = "mark " + name + " applied in " + in_record(record);
-    Statement update(connection, "UPDATE files SET applied = 1 WHERE record = ? AND name = ?",
-                     doing);
-    update.bind(1, record).bind(2, name).run();
-    if (connection.changes() == 0) throw connection.error(doing, "the record has no such file");
+    mark_file_applied(database_->connection, record, name);
 }
 
 std::vector<RecordSummary> History::records() const {

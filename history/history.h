@@ -118,8 +118,11 @@ class History {
                                  const FileChange& file, const std::vector<ValueChange>& changes);
     // Adds a file and its value changes to a record, and commits them to
     // the disk before it returns: the file may be replaced from then on.
+    // The record's files named in now_applied are marked applied in the
+    // same commit (see mark_applied).
     void add_file(std::int64_t record, const FileChange& file,
-                  const std::vector<ValueChange>& changes);
+                  const std::vector<ValueChange>& changes,
+                  const std::vector<std::string>& now_applied = {});
     // The record's file now holds its bytes after (or is gone, as deleted).
     void mark_applied(std::int64_t record, const std::string& name);
 

@@ -15,10 +15,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/change_recorder.h"
 #include "tests/support/game_dir.h"
 
 namespace {
@@ -222,6 +224,42 @@ TEST_F(HistoryTest, IsAppliedOnceEachOfItsFilesIsMarked) {
     EXPECT_EQ(history_error([&] { history->mark_applied(number, "clas.dat"); }),
               "history embrith-history.sqlite: mark clas.dat applied in record 1: the record has "
               "no such file");
+}
+
+// A recorder's file is marked applied in the commit that adds the next
+// file, so each commit up to the last leaves a file that is not marked: a
+// crash anywhere before the end shows the record not applied.
+TEST_F(HistoryTest, RecorderMarksEachFileWithTheNextAndTheLastAtTheEnd) {
+    const auto run = [&](bool finish) {
+        auto recorder = std::make_unique<ChangeRecorder>("embsetup", "save");
+        ASSERT_TRUE(recorder->add({"users.dat", bytes_of({1}), "a"}, {}));
+        Sql sql;
+        const std::string number = std::to_string(*recorder->record());
+        const auto marks = [&] {
+            return sql.integer(
+                "SELECT group_concat(applied, '') FROM"
+                " (SELECT applied FROM files WHERE record = " +
+                number + " ORDER BY position)");
+        };
+        const auto commits = [&] { return sql.integer("PRAGMA data_version"); };
+        EXPECT_EQ(marks(), 0);
+        const std::int64_t after_first = commits();
+        recorder->applied("users.dat");
+        EXPECT_EQ(commits(), after_first)
+            << "marked with the next file, not by a commit of its own";
+        EXPECT_EQ(marks(), 0);
+
+        ASSERT_TRUE(recorder->add({"config.dat", bytes_of({2}), "b"}, {}));
+        EXPECT_EQ(marks(), 10) << "users.dat marked in the commit that adds config.dat";
+        recorder->applied("config.dat");
+        EXPECT_EQ(marks(), 10);
+        if (finish) recorder->finish();
+        recorder.reset();
+        EXPECT_EQ(marks(), 11);
+        EXPECT_TRUE(History::open()->record(std::stoll(number))->summary.applied);
+    };
+    run(true);
+    run(false);  // destroyed without finish: the last file is still marked
 }
 
 TEST_F(HistoryTest, AddsNothingOfAFileThatFailsAndStaysUsable) {
