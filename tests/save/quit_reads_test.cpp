@@ -190,10 +190,14 @@ void write_settled_game(const GameDir& dir) {
     wait_until_settled(files);
 }
 
+// Another program's change of the same size that leaves the file's times as
+// they were, made either way.
+const std::vector<std::pair<const char*, decltype(&write_in_place_keeping_mtime)>>
+    same_size_writes = {{"in place", write_in_place_keeping_mtime},
+                        {"renamed over it", replace_keeping_mtime}};
+
 TEST(QuitReads, AConflictOfTheSameSizeWithinTheSameSecondIsAskedAbout) {
-    const std::vector<std::pair<const char*, decltype(&write_in_place_keeping_mtime)>> writes = {
-        {"in place", write_in_place_keeping_mtime}, {"renamed over it", replace_keeping_mtime}};
-    for (const auto& [name, write] : writes) {
+    for (const auto& [name, write] : same_size_writes) {
         SCOPED_TRACE(name);
         GameDir dir;
         write_settled_game(dir);
@@ -231,9 +235,7 @@ TEST(QuitReads, AFileNobodyEditedThatTheGameCutShortOrDeletedIsStillSeen) {
 }
 
 TEST(QuitReads, TheSaveMergesAChangeOfTheSameSizeWithinTheSameSecond) {
-    const std::vector<std::pair<const char*, decltype(&write_in_place_keeping_mtime)>> writes = {
-        {"in place", write_in_place_keeping_mtime}, {"renamed over it", replace_keeping_mtime}};
-    for (const auto& [name, write] : writes) {
+    for (const auto& [name, write] : same_size_writes) {
         SCOPED_TRACE(name);
         GameDir dir;
         write_settled_game(dir);
